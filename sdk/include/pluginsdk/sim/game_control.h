@@ -1,0 +1,30 @@
+// The switches and the game-thread tick of the simulated game, used by the development host's `sim`
+// commands and by tests. The switches may be flipped from any thread; run_tick runs on the thread that
+// plays the game thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+
+#include "pluginsdk/api.h"
+#include "pluginsdk/sim/garage.h"
+
+namespace sim {
+
+// Whether GetItemsWrapper / GetUserLoadoutSave give the game's objects or null wrappers.
+PLUGINSDK_API void set_inventory_available(Game& game, bool available);
+PLUGINSDK_API void set_presets_available(Game& game, bool available);
+// While on, Execute destroys each task at once without running it.
+PLUGINSDK_API void set_drop_tasks(Game& game, bool drop);
+// The next run_tick first sleeps this long (a stalled game thread).
+PLUGINSDK_API void stall_next_tick(Game& game, std::chrono::milliseconds duration);
+// What GameWrapper::GetDataFolder returns.
+PLUGINSDK_API void set_data_folder(Game& game, const std::filesystem::path& folder);
+
+// One tick of the game thread: sleeps a pending stall, then runs every task queued before the tick
+// began, each once, in order, destroying each after it ran. Returns the number of tasks run.
+PLUGINSDK_API std::size_t run_tick(Game& game);
+PLUGINSDK_API std::size_t queued_task_count(const Game& game);
+
+}  // namespace sim

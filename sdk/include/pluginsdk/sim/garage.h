@@ -1,0 +1,40 @@
+// The simulated game behind the SDK stand-in, as the development host and the tests drive it: load a
+// garage file into a game, save a game back as a garage file, and run the game thread's queued tasks.
+// Only the host and tests include this; the plugin sees nothing but the SDK wrappers.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pluginsdk/api.h"
+#include "pluginsdk/game_wrapper.h"
+
+namespace sim {
+
+struct Game;  // the whole simulated game, opaque outside the SDK library
+
+// Frees a game made by the SDK library (the type is opaque here).
+struct PLUGINSDK_API GameDeleter {
+  void operator()(Game* game) const;
+};
+using GamePtr = std::unique_ptr<Game, GameDeleter>;
+
+// A loaded game, or the reason the garage was refused (then `game` is empty), such as
+// `garage.json: owned[3].instance: expected "hex:hex"`.
+struct GarageLoad {
+  GamePtr game;
+  std::string error;
+};
+
+// `label` names the source in messages (normally the file name).
+PLUGINSDK_API GarageLoad load_garage_text(std::string_view json_text, std::string_view label);
+PLUGINSDK_API GarageLoad load_garage_file(const std::filesystem::path& file);
+// The game's current state as garage JSON text; load_garage_text of it gives the same game.
+PLUGINSDK_API std::string save_garage_text(const Game& game);
+
+// A GameWrapper on `game`, as the host hands it to a plugin.
+PLUGINSDK_API GameWrapper game_wrapper(Game& game);
+
+}  // namespace sim

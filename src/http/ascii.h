@@ -1,0 +1,30 @@
+// Locale-free byte helpers shared by the parser, the framing and the gate. The result is the same as
+// the C library's tolower in the "C" locale, whatever locale the game has set.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace http {
+
+inline char ascii_lower(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : c;
+}
+
+inline std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// `text` without spaces and horizontal tabs at either end.
+inline std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace http

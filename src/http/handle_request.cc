@@ -1,0 +1,44 @@
+#include "http/handle_request.h"
+
+#include <algorithm>
+
+#include "http/ascii.h"
+#include "http/parse_request.h"
+
+namespace http {
+namespace {
+
+// Only the loopback server itself may be named, so a DNS-rebound host name is refused.
+bool host_allowed(const ParsedRequest& request, std::uint16_t port) {
+  const std::string host = ascii_lower(request.header("host").value_or(""));
+  const std::string port_text = ":" + std::to_string(port);
+  return host == "127.0.0.1" + port_text || host == "localhost" + port_text;
+}
+
+bool origin_allowed(std::string_view origin, const std::vector<std::string>& allowed_origins) {
+  return std::find(allowed_origins.begin(), allowed_origins.end(), origin) != allowed_origins.end();
+}
+
+Response call_handler(const ParsedRequest& parsed, const Handler& handler) {
+  try {
+    return handler(Request{parsed.method, parsed.path, parsed.body});
+  } catch (...) {
+    return Response{500, R"({"error":"The plugin failed."})"};
+  }
+}
+
+}  // namespace
+
+std::string handle_request(std::string_view text, std::uint16_t port,
+                           const std::vector<std::string>& allowed_origins, const Handler& handler) {
+  const auto parsed = parse_request(text);
+  if (!parsed) return format_response(400, "", R"({"error":"bad request"})", "");
+  if (!host_allowed(*parsed, port)) return format_response(403, "", R"({"error":"host"})", "");
+  const std::string origin = parsed->header("origin").value_or("");
+  if (!origin_allowed(origin, allowed_origins)) return format_response(403, "", R"({"error":"origin"})", "");
+  if (parsed->method == "OPTIONS") return format_response(204, origin, "", kPreflightHeaders);
+  const Response response = call_handler(*parsed, handler);
+  return format_response(response.status, origin, response.body, "");
+}
+
+}  // namespace http

@@ -1,0 +1,25 @@
+// `http::Response` is what route handlers and game-thread jobs return; `format_response` turns one into
+// the bytes the server sends. Pure functions, safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace http {
+
+struct Response {
+  std::int32_t status = 200;
+  std::string body;  // JSON text, or empty
+};
+
+// The reason phrase for `status` ("OK", "Not Found", ...); "Error" for a status not in the table.
+[[nodiscard]] std::string_view reason_phrase(std::int32_t status);
+
+// The complete response text: status line; Access-Control-Allow-Origin and Vary: Origin only when
+// `allowed_origin` is not empty; `extra_headers` as given (each line ends in CRLF); the fixed
+// Content-Type, Cache-Control and Connection lines; Content-Length in bytes; the body.
+[[nodiscard]] std::string format_response(std::int32_t status, std::string_view allowed_origin,
+                                          std::string_view body, std::string_view extra_headers);
+
+}  // namespace http
