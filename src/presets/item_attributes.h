@@ -1,0 +1,42 @@
+// The attributes of one owned item (paint, team edition, special edition, type names) and the index of
+// every owned copy by instance id. Built by the presets document once per document; the import decodes
+// single items. Game thread only: both functions call into the game.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "pluginsdk/array_wrapper.h"
+#include "pluginsdk/items_wrapper.h"
+#include "pluginsdk/product_instance_id.h"
+#include "pluginsdk/product_wrappers.h"
+
+struct ItemAttributes {
+  std::int32_t paint = 0;    // paint id of the painted attribute, 0 when none
+  std::int32_t team = 0;     // team-edition id, 0 when none
+  std::int32_t edition = 0;  // special-edition id, 0 when none
+  // Every attribute's type name, escaped and in double quotes, joined by commas, without brackets.
+  std::string types;
+};
+
+// Decodes an item's attribute list. Null entries are skipped. Every other entry is listed in `types`
+// in array order (repeats included); a type containing "Painted" sets `paint`, else one containing
+// "TeamEdition" but not "Upload" sets `team`, else one containing "SpecialEdition" but not "Settings"
+// sets `edition` (case-sensitive). A later attribute overrides an earlier one.
+// REQUIRES: game thread.
+[[nodiscard]] ItemAttributes read_item_attributes(ArrayWrapper<ProductAttributeWrapper> attributes);
+
+// Orders instance ids by first word, then second word, both unsigned.
+struct InstanceIdLess {
+  bool operator()(const ProductInstanceID& a, const ProductInstanceID& b) const {
+    return a.first_word != b.first_word ? a.first_word < b.first_word : a.second_word < b.second_word;
+  }
+};
+
+using OwnedProductIndex = std::map<ProductInstanceID, ItemAttributes, InstanceIdLess>;
+
+// Every non-null owned item's attributes under its instance id; when two items share an id, the later
+// one in the owned array wins. Empty when the user owns nothing.
+// REQUIRES: game thread; `items` is not null.
+[[nodiscard]] OwnedProductIndex index_owned_products(ItemsWrapper& items);
