@@ -1,0 +1,166 @@
+#!/usr/bin/env node
+// A small static file server for the local companion page (and the browser tests): serves one folder
+// on 127.0.0.1 only, over http, or over https with --cert and --key. No dependencies.
+//
+//   node scripts/lib/static-server.mjs --port 8080 --root site [--cert FILE --key FILE]
+//
+// Prints one line "serving ROOT at URL" on stdout once it listens (port 0 picks a free port and the
+// line names it); stops on SIGINT or SIGTERM.
+import fs from 'node:fs';
+import http from 'node:http';
+import https from 'node:https';
+import path from 'node:path';
+import process from 'node:process';
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+  '.md': 'text/markdown; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.jpeg': 'image/jpeg',
+  '.gif': 'image/gif',
+  '.webp': 'image/webp',
+  '.ico': 'image/x-icon',
+  '.woff2': 'font/woff2',
+  '.map': 'application/json; charset=utf-8',
+};
+
+function usage(problem) {
+  process.stderr.write(`static-server: ${problem}\n` +
+    'usage: node static-server.mjs --port PORT --root FOLDER [--cert FILE --key FILE]\n');
+  process.exit(2);
+}
+
+function parse_arguments(argv) {
+  const options = {};
+  for (let i = 0; i < argv.length; i += 2) {
+    const name = argv[i];
+    const value = argv[i + 1];
+    if (!['--port', '--root', '--cert', '--key'].includes(name)) usage(`unknown argument ${name}`);
+    if (value === undefined) usage(`${name} needs a value`);
+    options[name.slice(2)] = value;
+  }
+  if (options.port === undefined || !/^\d{1,5}$/.test(options.port) || Number(options.port) > 65535) {
+    usage('--port must be a number from 0 to 65535');
+  }
+  if (options.root === undefined) usage('--root is required');
+  if ((options.cert === undefined) !== (options.key === undefined)) usage('--cert and --key go together');
+  return options;
+}
+
+function content_type(file) {
+  return CONTENT_TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
+}
+
+function send_text(response, status, text, extra_headers = {}) {
+  response.writeHead(status, {
+    'Content-Type': 'text/plain; charset=utf-8',
+    'Content-Length': Buffer.byteLength(text),
+    'X-Content-Type-Options': 'nosniff',
+    ...extra_headers,
+  });
+  response.end(response.req.method === 'HEAD' ? undefined : text);
+}
+
+// Maps a request target to a file inside `root` (a real, absolute path), or says why not.
+// Returns {file}, {redirect} for a folder named without its trailing slash, or {status}.
+export function resolve_target(root, target) {
+  const raw_path = target.split('?')[0].split('#')[0];
+  if (!raw_path.startsWith('/')) return { status: 400 };
+  let decoded;
+  try {
+    decoded = decodeURIComponent(raw_path);
+  } catch {
+    return { status: 400 };
+  }
+  if (decoded.includes('\0') || decoded.includes('\\')) return { status: 400 };
+  const candidate = path.resolve(root, '.' + decoded);
+  // Resolving ".." segments (also percent-encoded ones) must not leave the folder.
+  if (candidate !== root && !candidate.startsWith(root + path.sep)) return { status: 404 };
+  let real;
+  try {
+    real = fs.realpathSync(candidate);
+  } catch {
+    return { status: 404 };
+  }
+  // A symbolic link inside the folder must not lead out of it either.
+  if (real !== root && !real.startsWith(root + path.sep)) return { status: 404 };
+  const stat = fs.statSync(real);
+  if (stat.isDirectory()) {
+    if (!raw_path.endsWith('/')) return { redirect: raw_path + '/' };
+    const index = path.join(real, 'index.html');
+    if (!fs.existsSync(index) || !fs.statSync(index).isFile()) return { status: 404 };
+    return { file: index };
+  }
+  if (!stat.isFile()) return { status: 404 };
+  return { file: real };
+}
+
+function handle(root, request, response) {
+  if (request.method !== 'GET' && request.method !== 'HEAD') {
+    send_text(response, 405, 'method not allowed\n', { Allow: 'GET, HEAD' });
+    return;
+  }
+  const found = resolve_target(root, request.url ?? '');
+  if (found.redirect) {
+    send_text(response, 301, 'moved\n', { Location: found.redirect });
+    return;
+  }
+  if (found.status) {
+    send_text(response, found.status, found.status === 400 ? 'bad request\n' : 'not found\n');
+    return;
+  }
+  let body;
+  try {
+    body = fs.readFileSync(found.file);
+  } catch {
+    send_text(response, 404, 'not found\n');
+    return;
+  }
+  response.writeHead(200, {
+    'Content-Type': content_type(found.file),
+    'Content-Length': body.length,
+    'Cache-Control': 'no-store',
+    'X-Content-Type-Options': 'nosniff',
+  });
+  response.end(request.method === 'HEAD' ? undefined : body);
+}
+
+function main() {
+  const options = parse_arguments(process.argv.slice(2));
+  let root;
+  try {
+    root = fs.realpathSync(path.resolve(options.root));
+  } catch {
+    usage(`no folder ${options.root}`);
+  }
+  if (!fs.statSync(root).isDirectory()) usage(`${options.root} is not a folder`);
+
+  const listener = (request, response) => handle(root, request, response);
+  const secure = options.cert !== undefined;
+  const server = secure
+    ? https.createServer({ cert: fs.readFileSync(options.cert), key: fs.readFileSync(options.key) }, listener)
+    : http.createServer(listener);
+  server.on('error', (error) => {
+    process.stderr.write(`static-server: ${error.message}\n`);
+    process.exit(1);
+  });
+  server.listen(Number(options.port), '127.0.0.1', () => {
+    const { port } = server.address();
+    process.stdout.write(`serving ${root} at ${secure ? 'https' : 'http'}://127.0.0.1:${port}/\n`);
+  });
+  const stop = () => server.close(() => process.exit(0));
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
+}
+
+if (import.meta.url === `file://${process.argv[1]}` ||
+    fs.realpathSync(process.argv[1] ?? '') === new URL(import.meta.url).pathname) {
+  main();
+}
