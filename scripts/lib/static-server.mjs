@@ -11,6 +11,7 @@ import http from 'node:http';
 import https from 'node:https';
 import path from 'node:path';
 import process from 'node:process';
+import { fileURLToPath } from 'node:url';
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -93,7 +94,8 @@ export function resolve_target(root, target) {
   if (real !== root && !real.startsWith(root + path.sep)) return { status: 404 };
   const stat = fs.statSync(real);
   if (stat.isDirectory()) {
-    if (!raw_path.endsWith('/')) return { redirect: raw_path + '/' };
+    // One leading slash only, so the Location can never name another host ("//host/").
+    if (!raw_path.endsWith('/')) return { redirect: '/' + raw_path.replace(/^\/+/, '') + '/' };
     const index = path.join(real, 'index.html');
     if (!fs.existsSync(index) || !fs.statSync(index).isFile()) return { status: 404 };
     return { file: index };
@@ -142,7 +144,16 @@ function main() {
   }
   if (!fs.statSync(root).isDirectory()) usage(`${options.root} is not a folder`);
 
-  const listener = (request, response) => handle(root, request, response);
+  const listener = (request, response) => {
+    try {
+      handle(root, request, response);
+    } catch (error) {
+      // A file that vanished between the checks, or one that cannot be read.
+      process.stderr.write(`static-server: ${request.url}: ${error.message}\n`);
+      if (!response.headersSent) send_text(response, 500, 'server error\n');
+      else response.destroy();
+    }
+  };
   const secure = options.cert !== undefined;
   const server = secure
     ? https.createServer({ cert: fs.readFileSync(options.cert), key: fs.readFileSync(options.key) }, listener)
@@ -155,12 +166,13 @@ function main() {
     const { port } = server.address();
     process.stdout.write(`serving ${root} at ${secure ? 'https' : 'http'}://127.0.0.1:${port}/\n`);
   });
-  const stop = () => server.close(() => process.exit(0));
+  const stop = () => {
+    server.close(() => process.exit(0));
+    server.closeAllConnections();  // browsers keep connections open
+  };
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
 }
 
-if (import.meta.url === `file://${process.argv[1]}` ||
-    fs.realpathSync(process.argv[1] ?? '') === new URL(import.meta.url).pathname) {
-  main();
-}
+// Run as a program, not when a test imports resolve_target.
+if (process.argv[1] && fs.realpathSync(process.argv[1]) === fileURLToPath(import.meta.url)) main();
