@@ -8,11 +8,22 @@
 namespace http {
 namespace {
 
+// True when `host`, lower-cased, equals `name` ":" `port`.
+bool host_names(std::string_view host, std::string_view name, std::string_view port) {
+  if (host.size() != name.size() + 1 + port.size()) return false;
+  const std::string_view host_name = host.substr(0, name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (ascii_lower(host_name[i]) != name[i]) return false;
+  }
+  return host[name.size()] == ':' && host.substr(name.size() + 1) == port;
+}
+
 // Only the loopback server itself may be named, so a DNS-rebound host name is refused.
 bool host_allowed(const ParsedRequest& request, std::uint16_t port) {
-  const std::string host = ascii_lower(request.header("host").value_or(""));
-  const std::string port_text = ":" + std::to_string(port);
-  return host == "127.0.0.1" + port_text || host == "localhost" + port_text;
+  const std::optional<std::string> host = request.header("host");
+  if (!host) return false;
+  const std::string port_text = std::to_string(port);
+  return host_names(*host, "127.0.0.1", port_text) || host_names(*host, "localhost", port_text);
 }
 
 bool origin_allowed(std::string_view origin, const std::vector<std::string>& allowed_origins) {

@@ -40,6 +40,7 @@ bool parse_request_line(std::string_view line, ParsedRequest& out) {
 
 // Appends one (name, value) per header line; false on a line without a colon.
 bool parse_header_block(std::string_view block, ParsedRequest& out) {
+  out.headers.reserve(16);
   while (!block.empty()) {
     const auto end = block.find(kCrlf);
     const std::string_view line = block.substr(0, end);
