@@ -1,0 +1,53 @@
+// http::Server: the plugin's loopback listener. It holds one IPv4 socket on 127.0.0.1 and one worker
+// thread that serves one connection at a time: read one request, answer it through the request gate,
+// close. The owner (the host's thread) builds and destroys it; the handler runs on the worker thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http/handler.h"
+#include "http/socket.h"
+
+namespace http {
+
+class Server {
+ public:
+  // Starts listening on 127.0.0.1:`port` and starts the worker. Returns whatever the sockets do:
+  // `error()` then tells whether the server listens. Throws std::system_error only when the worker
+  // thread cannot be created (resource unavailable).
+  Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler);
+
+  // Stops: wakes a worker blocked in accept, lets the connection in progress be answered, joins the
+  // worker and releases the sockets. Safe after a failed start.
+  // REQUIRES: not called on the worker thread (from inside the handler): the join would deadlock.
+  ~Server();
+
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  Server(Server&&) = delete;
+  Server& operator=(Server&&) = delete;
+
+  // Empty while the server listens; otherwise why it does not ("port N is taken (another game
+  // running?), error E"). Set by the constructor, never changed afterwards.
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+ private:
+  void run();
+  void serve(net::Socket connection);
+
+  const std::uint16_t port_;
+  const std::vector<std::string> allowed_origins_;
+  const Handler handler_;
+  net::SocketLibrary sockets_;
+  std::optional<net::Listener> listener_;
+  std::atomic<bool> stopping_{false};
+  std::string error_;
+  std::thread worker_;
+};
+
+}  // namespace http
