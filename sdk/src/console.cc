@@ -1,0 +1,81 @@
+// The simulated host console: the log sink and the registered commands.
+#include "pluginsdk/sim/console.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "game.h"
+
+namespace sim {
+
+struct Console {
+  struct Command {
+    std::function<void(std::vector<std::string>)> callback;
+    std::string description;
+    unsigned char permissions = 0;
+  };
+
+  std::function<void(const std::string&)> log_sink;
+  mutable std::mutex mutex;  // guards commands: registered from the host's thread, run on the game thread
+  std::map<std::string, Command> commands;
+};
+
+void ConsoleDeleter::operator()(Console* console) const { delete console; }
+
+ConsolePtr make_console(std::function<void(const std::string&)> log_sink) {
+  ConsolePtr console(new Console);
+  console->log_sink = std::move(log_sink);
+  return console;
+}
+
+CVarManagerWrapper console_wrapper(Console& console) { return CVarManagerWrapper(address_of(&console)); }
+
+bool run_console_command(Console& console, const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  std::function<void(std::vector<std::string>)> callback;
+  {
+    std::lock_guard<std::mutex> hold(console.mutex);
+    const auto found = console.commands.find(words[0]);
+    if (found == console.commands.end()) return false;
+    callback = found->second.callback;  // a copy: the command may re-register itself while it runs
+  }
+  if (callback) callback(words);
+  return true;
+}
+
+bool has_console_command(const Console& console, const std::string& name) {
+  std::lock_guard<std::mutex> hold(console.mutex);
+  return console.commands.count(name) != 0;
+}
+
+std::string console_command_description(const Console& console, const std::string& name) {
+  std::lock_guard<std::mutex> hold(console.mutex);
+  const auto found = console.commands.find(name);
+  return found == console.commands.end() ? std::string() : found->second.description;
+}
+
+void forget_console_commands(Console& console) {
+  std::map<std::string, Console::Command> dropped;
+  {
+    std::lock_guard<std::mutex> hold(console.mutex);
+    dropped.swap(console.commands);
+  }  // the callbacks are destroyed outside the lock
+}
+
+}  // namespace sim
+
+void CVarManagerWrapper::log(std::string text) {
+  if (memory_address == 0) return;
+  sim::Console& console = *sim::object_at<sim::Console>(memory_address);
+  if (console.log_sink) console.log_sink(text);
+}
+
+void CVarManagerWrapper::registerNotifier(std::string name, std::function<void(std::vector<std::string>)> callback,
+                                          std::string description, unsigned char permissions) {
+  if (memory_address == 0) return;
+  sim::Console& console = *sim::object_at<sim::Console>(memory_address);
+  sim::Console::Command command{std::move(callback), std::move(description), permissions};
+  std::lock_guard<std::mutex> hold(console.mutex);
+  std::swap(console.commands[name], command);
+}  // `command` now holds the replaced callback; it is destroyed after the lock is released
