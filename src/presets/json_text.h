@@ -22,3 +22,9 @@ void append_json_escaped(std::string& out, std::string_view bytes);
 
 // Appends paint_block_hex(loadout_address) to `out`, under the same requirements.
 void append_paint_block_hex(std::string& out, std::uint64_t loadout_address);
+
+// Appends `value` in decimal: a minus sign when negative, no plus sign, no leading zeros.
+void append_decimal(std::string& out, std::int32_t value);
+
+// Appends `value` in lower-case hexadecimal, no prefix, no leading zeros (zero is "0").
+void append_hex(std::string& out, std::uint64_t value);

@@ -1,0 +1,64 @@
+#include "presets/presets_document.h"
+
+#include <string>
+
+#include "pluginsdk/array_wrapper.h"
+#include "pluginsdk/items_wrapper.h"
+#include "pluginsdk/loadout_wrappers.h"
+#include "presets/item_attributes.h"
+#include "presets/json_text.h"
+#include "presets/loadout_json.h"
+
+const http::Response presets_not_loaded{503, "{\"error\":\"The game hasn't loaded your presets yet.\"}"};
+
+namespace {
+
+// Room for a few small presets before the first one tells how large they are.
+constexpr std::size_t kInitialReserve = 4096;
+
+void append_preset(std::string& out, const OwnedProductIndex& index, const LoadoutSetWrapper& preset,
+                   bool equipped) {
+  const LoadoutSetData teams = preset.GetLoadoutData();
+  out += "{\"name\":\"";
+  append_json_escaped(out, preset.GetName());
+  out += equipped ? "\",\"equipped\":true,\"teams\":[" : "\",\"equipped\":false,\"teams\":[";
+  append_loadout_json(out, index, teams.team0);
+  out += ',';
+  append_loadout_json(out, index, teams.team1);
+  out += "]}";
+}
+
+}  // namespace
+
+http::Response presets_document(GameWrapper* game) {
+  ItemsWrapper items = game->GetItemsWrapper();
+  const LoadoutSaveWrapper save = game->GetUserLoadoutSave();
+  if (items.IsNull() || save.IsNull()) return presets_not_loaded;
+
+  // Built once: every equipped item of every preset is one lookup in it.
+  const OwnedProductIndex index = index_owned_products(items);
+  const LoadoutSetWrapper equipped = save.GetEquippedLoadout();
+  const ArrayWrapper<LoadoutSetWrapper> presets = save.GetPresets();
+
+  http::Response response{200, {}};
+  std::string& text = response.body;
+  text.reserve(kInitialReserve);
+  text += "{\"presets\":[";
+  bool sized = false;
+  for (int i = 0; i < presets.Count(); ++i) {
+    const LoadoutSetWrapper preset = presets.Get(i);
+    if (preset.IsNull()) continue;
+    if (text.back() != '[') text += ',';
+    const std::size_t start = text.size();
+    // Two presets are the same when they carry the same game object; a null equipped set matches none.
+    append_preset(text, index, preset, preset.memory_address == equipped.memory_address);
+    if (!sized) {
+      // Presets tend to be alike in size: grow once to fit them all, with a quarter to spare.
+      sized = true;
+      const auto remaining = static_cast<std::size_t>(presets.Count() - i);
+      text.reserve(text.size() + (text.size() - start + 1) * remaining * 5 / 4);
+    }
+  }
+  text += "]}";
+  return response;
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "presets/json_text.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(JsonEscape, EscapesQuoteBackslashAndControlBytesOnly) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::string escaped;
+    bool utf8;  // whether the raw bytes are valid UTF-8, so a JSON parser can read the result back
+  };
+  const Case cases[] = {
+      {"empty", "", "", true},
+      {"plain text and solidus stay", "Night run/2", "Night run/2", true},
+      {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c", true},
+      {"every control byte in the \\u form, no short escapes",
+       "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
+       "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"s,
+       "\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007"
+       "\\u0008\\u0009\\u000a\\u000b\\u000c\\u000d\\u000e\\u000f"
+       "\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017"
+       "\\u0018\\u0019\\u001a\\u001b\\u001c\\u001d\\u001e\\u001f",
+       true},
+      {"embedded NUL does not end the walk", "a\0b\"\n"s, "a\\u0000b\\\"\\u000a", true},
+      {"space and tilde border the control range", " ~", " ~", true},
+      {"DEL and UTF-8 pass unchanged", "\x7f\xc3\xa9\xe2\x9c\x93", "\x7f\xc3\xa9\xe2\x9c\x93", true},
+      {"bytes above 0x7f are not validated", "\xff\x80", "\xff\x80", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(json_escape(c.raw), c.escaped);
+    if (!c.utf8) continue;
+    const auto parsed = nlohmann::json::parse("\"" + c.escaped + "\"", nullptr, false);
+    ASSERT_TRUE(parsed.is_string());
+    EXPECT_EQ(parsed.get<std::string>(), c.raw);
+  }
+}
+
+TEST(JsonEscape, AppendKeepsWhatIsAlreadyThere) {
+  std::string out = "{\"name\":\"";
+  append_json_escaped(out, "x\"y");
+  EXPECT_EQ(out, "{\"name\":\"x\\\"y");
+}
+
+// A loadout object's memory: sentinel bytes around the paint block catch a read off either end.
+struct FakeLoadoutMemory {
+  alignas(8) unsigned char bytes[200];
+  explicit FakeLoadoutMemory(const unsigned char (&block)[48]) {
+    std::memset(bytes, 0xee, sizeof bytes);
+    std::memcpy(bytes + 144, block, sizeof block);
+  }
+  std::uint64_t address() const { return reinterpret_cast<std::uintptr_t>(bytes); }
+};
+
+TEST(PaintBlockHex, WritesBytes144To191AsLowerCaseHex) {
+  unsigned char zeros[48] = {};
+  EXPECT_EQ(paint_block_hex(FakeLoadoutMemory(zeros).address()), std::string(96, '0'));
+
+  unsigned char stepped[48];
+  for (int i = 0; i < 48; ++i) stepped[i] = static_cast<unsigned char>(i * 5);
+  EXPECT_EQ(paint_block_hex(FakeLoadoutMemory(stepped).address()),
+            "00050a0f14191e23282d32373c41464b50555a5f64696e73787d82878c91969b"
+            "a0a5aaafb4b9bec3c8cdd2d7dce1e6eb");
+
+  unsigned char edges[48] = {0x01, 0xab};
+  edges[47] = 0xf0;
+  const std::string text = paint_block_hex(FakeLoadoutMemory(edges).address());
+  EXPECT_EQ(text.substr(0, 4), "01ab");
+  EXPECT_EQ(text.substr(92), "00f0");
+}
+
+TEST(JsonNumbers, DecimalIsSigned32AndHexIsBareLowerCase) {
+  struct Case {
+    const char* name;
+    std::int32_t decimal;
+    std::uint64_t hex;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"zero", 0, 0, "0|0"},
+      {"small", 7, 255, "7|ff"},
+      {"multi-digit, no leading zeros", 1234, 0x1a2b, "1234|1a2b"},
+      {"limits", INT32_MIN, UINT64_MAX, "-2147483648|ffffffffffffffff"},
+      {"largest int, top bit of the word", INT32_MAX, 0x8000000000000000u, "2147483647|8000000000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    append_decimal(out, c.decimal);
+    out += '|';
+    append_hex(out, c.hex);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+}  // namespace

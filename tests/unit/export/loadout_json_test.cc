@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export_test_support.h"
+#include "pluginsdk/array_wrapper.h"
+#include "pluginsdk/loadout_wrappers.h"
+#include "presets/item_attributes.h"
+#include "presets/loadout_json.h"
+
+namespace {
+
+using export_test::load_fixture;
+
+// Paint records of 16 bytes as 32 hex digits: team number, primary, accent, five unused bytes, then the
+// primary and accent finish ids little-endian.
+const std::string kBareTeam0 = std::string(32, '0');
+const std::string kBareTeam1 = "01" + std::string(30, '0');
+const std::string kDefaultTeam0Paint = kBareTeam0 + kBareTeam0 + kBareTeam1;
+const std::string kFinishes270And271 = "00000000000000000e0100000f010000";
+
+TEST(LoadoutJson, WritesItemsColoursFinishesAndPaintBlock) {
+  struct Case {
+    const char* name;
+    int preset;
+    int team;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"empty product array", 0, 0,
+       R"({"items":[],"primary":12,"accent":35,"primary_finish":270,"accent_finish":271,"paint_raw":")"
+       "000c2300000000000e0100000f010000000c2300000000000e0100000f010000" + kBareTeam1 + "\"}"},
+      {"slots 0 and below are skipped; no instance list gives 0:0", 1, 0,
+       R"({"items":[{"slot":2,"product":5,"paint":0,"team":0,"edition":0,"instance":"0:0","types":[]}],)"
+       R"("primary":0,"accent":0,"primary_finish":0,"accent_finish":0,"paint_raw":")" + kDefaultTeam0Paint + "\"}"},
+      {"slots past the instance list carry 0:0", 2, 0,
+       R"({"items":[{"slot":0,"product":5,"paint":13,"team":0,"edition":0,"instance":"a:b",)"
+       R"("types":["ProductAttribute_Painted_TA"]},)"
+       R"({"slot":1,"product":6,"paint":0,"team":0,"edition":0,"instance":"0:0","types":[]},)"
+       R"({"slot":2,"product":7,"paint":0,"team":0,"edition":0,"instance":"0:0","types":[]}],)"
+       R"("primary":0,"accent":0,"primary_finish":0,"accent_finish":0,"paint_raw":")" + kDefaultTeam0Paint + "\"}"},
+      {"product in slot 7 is the primary finish and still an item", 3, 0,
+       R"({"items":[{"slot":7,"product":1234,"paint":0,"team":0,"edition":0,"instance":"0:0","types":[]}],)"
+       R"("primary":0,"accent":0,"primary_finish":1234,"accent_finish":271,"paint_raw":")" + kFinishes270And271 +
+           kFinishes270And271 + kBareTeam1 + "\"}"},
+      {"slots 7 and 12 holding nothing leave the getters' finishes", 4, 0,
+       R"({"items":[],"primary":0,"accent":0,"primary_finish":270,"accent_finish":271,"paint_raw":")" +
+           kFinishes270And271 + kFinishes270And271 + kBareTeam1 + "\"}"},
+      {"product in slot 12 is the accent finish", 5, 0,
+       R"({"items":[{"slot":12,"product":5000,"paint":0,"team":0,"edition":0,"instance":"0:0","types":[]}],)"
+       R"("primary":0,"accent":0,"primary_finish":270,"accent_finish":5000,"paint_raw":")" + kFinishes270And271 +
+           kFinishes270And271 + kBareTeam1 + "\"}"},
+      {"instance words in bare lower-case hex", 6, 0,
+       R"({"items":[{"slot":0,"product":1,"paint":0,"team":0,"edition":0,"instance":"ff:0","types":[]},)"
+       R"({"slot":1,"product":2,"paint":0,"team":0,"edition":0,)"
+       R"("instance":"ffffffffffffffff:ffffffffffffffff","types":[]},)"
+       R"({"slot":2,"product":3,"paint":0,"team":0,"edition":0,"instance":"0:8000000000000000","types":[]}],)"
+       R"("primary":0,"accent":0,"primary_finish":0,"accent_finish":0,"paint_raw":")" + kDefaultTeam0Paint + "\"}"},
+      {"raw paint block: colours above 127, negative finishes, unused bytes kept", 7, 1,
+       R"({"items":[],"primary":200,"accent":255,"primary_finish":-10,"accent_finish":-2147483648,"paint_raw":")"
+       "01c8ff0102030405f6ffffff00000080" + kBareTeam0 + "017f80aabbccddee0100000002000000\"}"},
+      {"team 1 colours go to record 0 and team 1's record", 8, 1,
+       R"({"items":[],"primary":200,"accent":1,"primary_finish":-10,"accent_finish":0,"paint_raw":")"
+       "01c8010000000000f6ffffff00000000" + kBareTeam0 + "01c8010000000000f6ffffff00000000\"}"},
+      {"loadout without a game object", 0, 1, "null"},
+  };
+  const sim::GamePtr game = load_fixture("export_loadouts.json");
+  ASSERT_TRUE(game);
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  ItemsWrapper items = wrapper.GetItemsWrapper();
+  const OwnedProductIndex index = index_owned_products(items);
+  const ArrayWrapper<LoadoutSetWrapper> presets = wrapper.GetUserLoadoutSave().GetPresets();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadoutSetWrapper preset = presets.Get(c.preset);
+    ASSERT_FALSE(preset.IsNull());
+    const LoadoutSetData teams = preset.GetLoadoutData();
+    const std::string text = loadout_json(index, c.team == 0 ? teams.team0 : teams.team1);
+    EXPECT_EQ(text, c.expected);
+    EXPECT_TRUE(export_test::is_valid_json(text)) << text;
+  }
+}
+
+}  // namespace
