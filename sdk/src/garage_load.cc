@@ -401,7 +401,7 @@ GarageLoad load_garage_file(const std::filesystem::path& file) {
   std::error_code ignored;
   std::ifstream in;
   if (!std::filesystem::is_directory(file, ignored)) in.open(file, std::ios::binary);
-  if (!in) return GarageLoad{nullptr, file.string() + ": cannot read the file"};
+  if (!in.is_open() || !in) return GarageLoad{nullptr, file.string() + ": cannot read the file"};
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return GarageLoad{nullptr, file.string() + ": cannot read the file"};
   return load_garage_text(text, file.string());
