@@ -1,0 +1,263 @@
+// http::Server through real sockets on 127.0.0.1: framing across sends, the size limit, time-outs,
+// a taken port, stopping, and a client that resets mid-response.
+#include "http/server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http/response.h"
+#include "server_fixture.h"
+#include "test_client.h"
+
+namespace server_test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using test_client::Connection;
+using test_client::round_trip;
+
+const std::string kBadRequest = http::format_response(400, "", R"({"error":"bad request"})", "");
+const std::string kTooLarge = http::format_response(413, "", R"({"error":"too large"})", "");
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The request is handed on as soon as its head is complete when no Content-Length is seen: the
+// client keeps its side open and sends nothing more, and must still get its answer before the
+// server's 3-second receive limit would have closed the connection without one.
+TEST(Server, AnswersAtTheHeadWhenNoLengthIsSeen) {
+  RunningServer running;
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string expected;
+  };
+  const std::string head = head_lines(running.port, "GET", "/status");
+  const Case cases[] = {
+      {"no Content-Length", head + "\r\n", answer(200, "GET /status ")},
+      {"blank before the colon", head + "Content-Length : 5\r\n\r\n", kBadRequest},
+      {"negative length", head + "Content-Length: -5\r\n\r\n", kBadRequest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connection client(running.port);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send_text(c.head));
+    const auto reading = client.read_until_closed(2500ms);
+    EXPECT_TRUE(reading.closed_by_peer);
+    EXPECT_EQ(reading.bytes, c.expected);
+  }
+}
+
+// A body that comes in later sends than its head is waited for, up to the declared length.
+TEST(Server, WaitsForTheDeclaredBody) {
+  RunningServer running;
+  struct Case {
+    const char* name;
+    std::string length_line;
+    std::vector<std::string> body_parts;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"body in two later sends", "Content-Length: 11\r\n", {"hello", " world"},
+       answer(200, "POST /import hello world")},
+      {"digits then letters wait for the digits' count", "Content-Length: 5abc\r\n", {"hel", "lo"},
+       kBadRequest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connection client(running.port);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send_text(head_lines(running.port, "POST", "/import") + c.length_line + "\r\n"));
+    for (const std::string& part : c.body_parts) {
+      std::this_thread::sleep_for(100ms);
+      ASSERT_TRUE(client.send_text(part));
+    }
+    const auto reading = client.read_until_closed(10s);
+    EXPECT_TRUE(reading.closed_by_peer);
+    EXPECT_EQ(reading.bytes, c.expected);
+  }
+}
+
+// A POST of exactly `total` bytes whose body fills what the head leaves.
+std::string post_of_size(std::uint16_t port, std::size_t total) {
+  std::string head = head_lines(port, "POST", "/import") + "Content-Length: 00000\r\n\r\n";
+  const std::size_t body_size = total - head.size();
+  const std::string length = std::to_string(body_size);
+  head.replace(head.find("00000"), 5, std::string(5 - length.size(), '0') + length);
+  return head + std::string(body_size, 'x');
+}
+
+TEST(Server, RequestsPastTheSizeLimitAreAnswered413) {
+  RunningServer running([](const http::Request& r) {
+    return http::Response{200, std::to_string(r.body.size())};
+  });
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string expected;
+  };
+  const std::string endless_head = head_lines(running.port, "GET", "/status") + "X-Fill: ";
+  const std::string largest = post_of_size(running.port, 65536);
+  const std::size_t largest_body = largest.size() - (largest.find("\r\n\r\n") + 4);
+  const Case cases[] = {
+      {"exactly 65536 bytes", largest, answer(200, std::to_string(largest_body))},
+      {"a whole request of 65537 bytes", post_of_size(running.port, 65537), kTooLarge},
+      {"a head of 65537 bytes without its blank line",
+       endless_head + std::string(65537 - endless_head.size(), 'y'), kTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(round_trip(running.port, c.request).bytes, c.expected);
+  }
+}
+
+// Clients that stop sending hold the worker for one receive limit (3 s), then are closed with no
+// answer. The rows run at once, each against its own server, so the test takes about 3 s.
+TEST(Server, SilentClientsAreClosedAfterThreeSecondsWithoutAnAnswer) {
+  struct Case {
+    const char* name;
+    std::string sent;  // with "PORT" where the port goes
+  };
+  const Case cases[] = {
+      {"sends nothing", ""},
+      {"stops mid-head", "GET /status HTTP/1.1\r\nHost: 127.0.0.1:"},
+      {"stops mid-body", "POST /import HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"},
+  };
+  struct Outcome {
+    test_client::Reading reading;
+    double seconds = 0;
+  };
+  std::vector<Outcome> outcomes(std::size(cases));
+  std::vector<std::thread> clients;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    clients.emplace_back([&, i] {
+      RunningServer running;
+      Connection client(running.port);
+      if (!client.connected() || !client.send_text(cases[i].sent)) return;
+      const auto start = Clock::now();
+      outcomes[i].reading = client.read_until_closed(10s);
+      outcomes[i].seconds = seconds_since(start);
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_TRUE(outcomes[i].reading.closed_by_peer);
+    EXPECT_EQ(outcomes[i].reading.bytes, "");
+    EXPECT_GE(outcomes[i].seconds, 2.5);
+    EXPECT_LT(outcomes[i].seconds, 6.0);
+  }
+}
+
+TEST(Server, ATakenPortIsReportedAndTheFirstServerKeepsServing) {
+#if defined(_WIN32)
+  const int address_in_use = 10048;  // WSAEADDRINUSE
+#elif defined(__linux__)
+  const int address_in_use = 98;
+#else
+  const int address_in_use = EADDRINUSE;
+#endif
+  RunningServer first;
+  ASSERT_EQ(first.server->error(), "");
+  {
+    http::Server second(first.port, kOrigins, echo);
+    EXPECT_EQ(second.error(), "port " + std::to_string(first.port) +
+                                  " is taken (another game running?), error " +
+                                  std::to_string(address_in_use));
+  }
+  EXPECT_EQ(round_trip(first.port, request(first.port, "GET", "/status")).bytes,
+            answer(200, "GET /status "));
+}
+
+TEST(Server, DestroyingAnIdleServerReturnsPromptly) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds idle;
+  };
+  const Case cases[] = {{"right after the start", 0ms}, {"worker blocked in accept", 300ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto server = std::make_unique<http::Server>(test_client::free_port(), kOrigins, echo);
+    ASSERT_EQ(server->error(), "");
+    std::this_thread::sleep_for(c.idle);
+    const auto start = Clock::now();
+    server.reset();
+    EXPECT_LT(seconds_since(start), 0.5);
+  }
+}
+
+#ifndef _WIN32
+// The server closes first, so its side of each connection sits in TIME_WAIT; a restarted host must
+// still be able to listen on the port (SO_REUSEADDR).
+TEST(Server, ListensAgainOnItsPortRightAfterServing) {
+  const std::uint16_t port = test_client::free_port();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    http::Server server(port, kOrigins, echo);
+    ASSERT_EQ(server.error(), "");
+    EXPECT_EQ(round_trip(port, request(port, "GET", "/status")).bytes, answer(200, "GET /status "));
+  }
+}
+#endif
+
+TEST(Server, DestroyingDuringARequestWaitsUntilItIsAnswered) {
+  std::promise<void> entered;
+  std::atomic<bool> handler_done{false};
+  auto running = std::make_unique<RunningServer>([&](const http::Request& r) {
+    entered.set_value();
+    std::this_thread::sleep_for(500ms);
+    handler_done = true;
+    return echo(r);
+  });
+  const std::uint16_t port = running->port;
+  auto reply = std::async(std::launch::async, [port] {
+    return round_trip(port, request(port, "GET", "/status"));
+  });
+  ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+  running.reset();
+  EXPECT_TRUE(handler_done);
+  const auto reading = reply.get();
+  EXPECT_TRUE(reading.closed_by_peer);
+  EXPECT_EQ(reading.bytes, answer(200, "GET /status "));
+}
+
+// A peer that resets while a large answer is being sent must cost only that answer: sending to it
+// fails, and must not raise SIGPIPE, which would end the whole game. On Linux the signal comes with
+// the first send after a reset of a peer that had half-closed (its error is then EPIPE).
+TEST(Server, KeepsServingAfterAClientResetsMidResponse) {
+  const std::string big(32 * 1024 * 1024, 'z');
+  RunningServer running([&](const http::Request& r) {
+    return r.path == "/big" ? http::Response{200, big} : echo(r);
+  });
+  struct Case {
+    const char* name;
+    bool half_close_first;
+  };
+  const Case cases[] = {{"resets", false}, {"half-closes after the request, then resets", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Connection client(running.port);
+      ASSERT_TRUE(client.connected());
+      ASSERT_TRUE(client.send_text(request(running.port, "GET", "/big")));
+      if (c.half_close_first) client.shut_send();
+      EXPECT_EQ(client.read_bytes(1000, 10s).size(), 1000u);
+      client.reset();
+    }
+    EXPECT_EQ(round_trip(running.port, request(running.port, "GET", "/status")).bytes,
+              answer(200, "GET /status "));
+  }
+}
+
+}  // namespace
+}  // namespace server_test
