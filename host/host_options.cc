@@ -1,0 +1,98 @@
+#include "host/host_options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace host {
+
+namespace {
+
+constexpr int max_tick_ms = 60000;
+
+// A tick length in 1..max_tick_ms, decimal digits only.
+std::optional<int> parse_tick_ms(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < 1 || value > max_tick_ms) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
+  OptionsParse parse;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      parse.help = true;
+      return parse;
+    }
+    std::string name(argument);
+    std::optional<std::string> value;
+    if (const std::size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string_view::npos) {
+      name = std::string(argument.substr(0, equals));
+      value = std::string(argument.substr(equals + 1));
+    }
+    if (name != "--plugin" && name != "--garage" && name != "--data" && name != "--tick-ms") {
+      parse.error = "unknown option " + std::string(argument) + " (see --help)";
+      return parse;
+    }
+    if (!value) {
+      if (i + 1 == arguments.size()) {
+        parse.error = name + " needs a value (see --help)";
+        return parse;
+      }
+      value = arguments[++i];
+    }
+    if (value->empty()) {
+      parse.error = name + " needs a value (see --help)";
+      return parse;
+    }
+    if (name == "--plugin") {
+      parse.options.plugin_file = *value;
+    } else if (name == "--garage") {
+      parse.options.garage_file = *value;
+    } else if (name == "--data") {
+      parse.options.data_folder = *value;
+    } else {
+      const std::optional<int> tick = parse_tick_ms(*value);
+      if (!tick) {
+        parse.error = "--tick-ms wants a whole number of milliseconds from 1 to 60000, not " + *value;
+        return parse;
+      }
+      parse.options.tick_ms = *tick;
+    }
+  }
+  return parse;
+}
+
+std::string host_usage() {
+  return "usage: liverydock-host [--plugin FILE] [--garage FILE] [--data DIR] [--tick-ms N]\n"
+         "\n"
+         "Loads the Liverydock plugin into a simulated game, as the game's modding host does, so the\n"
+         "plugin's server answers on http://127.0.0.1:45163 without the game.\n"
+         "\n"
+         "  --plugin FILE   the plugin library (default: liverydock.so, liverydock.dll on Windows,\n"
+         "                  beside this program)\n"
+         "  --garage FILE   the garage to simulate, a garage JSON file (default: the built-in sample)\n"
+         "  --data DIR      the host's data folder, created if missing (default: ./data)\n"
+         "  --tick-ms N     the game thread's tick in milliseconds (default: 8)\n"
+         "  --help          print this and exit\n"
+         "\n"
+         "Commands, one per line on standard input:\n"
+         "  liverydock_presets        the plugin's command: write liverydock/presets.json in the data folder\n"
+         "  plugin load|unload|reload load, unload or reload the plugin library\n"
+         "  sim inventory on|off      whether the game gives the user's inventory\n"
+         "  sim presets on|off        whether the game gives the user's saved presets\n"
+         "  sim stall MS              the game thread sleeps MS milliseconds at its next tick\n"
+         "  sim drop on|off           whether the game drops queued tasks without running them\n"
+         "  sim save FILE             write the game's current state as a garage file\n"
+         "  quit                      unload the plugin and exit (so do Ctrl-C and SIGTERM)\n"
+         "\n"
+         "The plugin's console lines go to standard output, the host's own messages to standard error.\n";
+}
+
+}  // namespace host

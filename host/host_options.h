@@ -1,0 +1,33 @@
+// The development host's command line: which plugin library, which garage, which data folder, how
+// fast the game thread ticks. Parsed once on the main thread at start.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct HostOptions {
+  std::filesystem::path plugin_file;  // empty: the plugin library beside the host program
+  std::filesystem::path garage_file;  // empty: the built-in sample garage
+  std::filesystem::path data_folder = "data";
+  int tick_ms = 8;
+};
+
+// What the command line asks for: run with `options`, print the help text, or stop with `error`
+// (one line, without the program name).
+struct OptionsParse {
+  HostOptions options;
+  bool help = false;
+  std::string error;
+};
+
+// `arguments` excludes the program name. Accepts "--name VALUE" and "--name=VALUE".
+[[nodiscard]] OptionsParse parse_host_options(const std::vector<std::string>& arguments);
+
+// The --help text, ending in a line break.
+[[nodiscard]] std::string host_usage();
+
+}  // namespace host

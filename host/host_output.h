@@ -1,0 +1,13 @@
+// The host's two output streams: the plugin's console lines go to standard output exactly as logged,
+// the host's own messages to standard error with the "liverydock-host: " prefix. Each line is flushed
+// at once. Any thread may call these; lines never interleave.
+#pragma once
+
+#include <string_view>
+
+namespace host {
+
+void print_console_line(std::string_view line);
+void print_host_message(std::string_view message);
+
+}  // namespace host

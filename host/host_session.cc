@@ -1,0 +1,173 @@
+#include "host/host_session.h"
+
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/host_output.h"
+#include "pluginsdk/sim/game_control.h"
+
+namespace host {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> split_words(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !is_blank(line[i])) ++i;
+    if (i > start) words.emplace_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// The rest of `line` after its first `count` words, trimmed of blanks (so a file name may hold spaces).
+std::string_view words_after(std::string_view line, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t word = 0; word < count; ++word) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    while (i < line.size() && !is_blank(line[i])) ++i;
+  }
+  while (i < line.size() && is_blank(line[i])) ++i;
+  std::size_t end = line.size();
+  while (end > i && is_blank(line[end - 1])) --end;
+  return line.substr(i, end - i);
+}
+
+std::optional<bool> parse_on_off(const std::vector<std::string>& words) {
+  if (words.size() != 3) return std::nullopt;
+  if (words[2] == "on") return true;
+  if (words[2] == "off") return false;
+  return std::nullopt;
+}
+
+// Writes the game as a garage file through a temporary file, so a reader never sees half of it.
+void save_game(const sim::Game& game, const std::filesystem::path& file) {
+  std::filesystem::path temporary = file;
+  temporary += ".tmp";
+  const std::string text = sim::save_garage_text(game);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (out.fail()) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      print_host_message("sim save: couldn't write " + file.string());
+      return;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, file, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    print_host_message("sim save: couldn't write " + file.string() + ": " + error.message());
+    return;
+  }
+  print_host_message("saved the game to " + file.string());
+}
+
+void run_sim_command(HostSession& session, std::string_view line, const std::vector<std::string>& words) {
+  const std::string what = words.size() > 1 ? words[1] : "";
+  sim::Game& game = *session.game;
+  if (what == "inventory" || what == "presets" || what == "drop") {
+    const std::optional<bool> on = parse_on_off(words);
+    if (!on) {
+      print_host_message("usage: sim " + what + " on|off");
+      return;
+    }
+    if (what == "inventory") sim::set_inventory_available(game, *on);
+    if (what == "presets") sim::set_presets_available(game, *on);
+    if (what == "drop") sim::set_drop_tasks(game, *on);
+    print_host_message("sim " + what + (*on ? " on" : " off"));
+  } else if (what == "stall") {
+    int milliseconds = -1;
+    const std::string& text = words.size() == 3 ? words[2] : std::string();
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), milliseconds);
+    if (words.size() != 3 || error != std::errc() || stop != text.data() + text.size() || milliseconds < 0) {
+      print_host_message("usage: sim stall MS (a whole number of milliseconds)");
+      return;
+    }
+    sim::stall_next_tick(game, std::chrono::milliseconds(milliseconds));
+    print_host_message("sim stall " + std::to_string(milliseconds) + " ms at the next tick");
+  } else if (what == "save") {
+    const std::string_view file = words_after(line, 2);
+    if (file.empty()) {
+      print_host_message("usage: sim save FILE");
+      return;
+    }
+    save_game(game, std::filesystem::path(std::string(file)));
+  } else {
+    print_host_message("unknown command: sim " + what + " (sim inventory|presets|drop on|off, sim stall MS, sim save FILE)");
+  }
+}
+
+void run_plugin_command(HostSession& session, const std::vector<std::string>& words) {
+  const std::string what = words.size() == 2 ? words[1] : "";
+  if (what == "load") {
+    if (session.plugin) {
+      print_host_message("plugin load: a plugin is loaded already");
+      return;
+    }
+    load_session_plugin(session);
+  } else if (what == "unload") {
+    if (!session.plugin) {
+      print_host_message("plugin unload: no plugin is loaded");
+      return;
+    }
+    unload_session_plugin(session);
+  } else if (what == "reload") {
+    unload_session_plugin(session);
+    load_session_plugin(session);
+  } else {
+    print_host_message("usage: plugin load|unload|reload");
+  }
+}
+
+}  // namespace
+
+bool load_session_plugin(HostSession& session) {
+  if (session.plugin) return true;
+  PluginLoad load = load_plugin(session.plugin_file, *session.game, *session.console);
+  if (!load.plugin) {
+    print_host_message(load.error);
+    return false;
+  }
+  session.plugin = load.plugin;
+  const auto& description = *session.plugin->description;
+  print_host_message(std::string("loaded ") + description.display_name + " " + description.version + " from " +
+                     session.plugin_file.string());
+  return true;
+}
+
+void unload_session_plugin(HostSession& session) {
+  if (!session.plugin) return;
+  const LoadedPlugin plugin = *session.plugin;
+  session.plugin.reset();
+  unload_plugin(plugin, *session.game, *session.console);
+  print_host_message("unloaded the plugin");
+}
+
+CommandOutcome run_command_line(HostSession& session, std::string_view line) {
+  const std::vector<std::string> words = split_words(line);
+  if (words.empty()) return CommandOutcome::keep_running;
+  const std::string& name = words[0];
+  if (name == "quit" && words.size() == 1) return CommandOutcome::quit;
+  if (name == "plugin") {
+    run_plugin_command(session, words);
+  } else if (name == "sim") {
+    run_sim_command(session, line, words);
+  } else if (!sim::run_console_command(*session.console, words)) {
+    print_host_message("unknown command: " + name);
+  }
+  return CommandOutcome::keep_running;
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// The running development host: the simulated game, its console, the plugin (when loaded), and the
+// commands typed on standard input. Everything here runs on the host's game thread.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "host/loaded_plugin.h"
+#include "pluginsdk/sim/console.h"
+#include "pluginsdk/sim/garage.h"
+
+namespace host {
+
+struct HostSession {
+  sim::GamePtr game;
+  sim::ConsolePtr console;
+  std::filesystem::path plugin_file;
+  std::optional<LoadedPlugin> plugin;
+};
+
+enum class CommandOutcome { keep_running, quit };
+
+// Loads session.plugin_file unless a plugin is loaded; reports on standard error. False on failure.
+bool load_session_plugin(HostSession& session);
+// Unloads the plugin if one is loaded.
+void unload_session_plugin(HostSession& session);
+
+// Runs one console line: the host's own commands (quit, plugin ..., sim ...) or a command the plugin
+// registered. A blank line does nothing; an unknown command or a wrong argument prints one line to
+// standard error and changes nothing.
+CommandOutcome run_command_line(HostSession& session, std::string_view line);
+
+}  // namespace host

@@ -1,0 +1,43 @@
+// The plugin class the host loads: onLoad starts the loopback server around the route table and
+// registers the presets file command; onUnload (and destruction) stops the server. The host calls
+// onLoad, onUnload and the destructor on its game thread, one at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "http/server.h"
+#include "pluginsdk/plugin.h"
+
+// The loopback port the companion site calls; fixed at build time.
+inline constexpr std::uint16_t liverydock_port = 45163;
+
+inline constexpr std::string_view presets_command_name = "liverydock_presets";
+inline constexpr std::string_view presets_command_description =
+    "Writes your presets, as the site reads them, to liverydock\\presets.json in BakkesMod's data folder";
+
+class Liverydock : public BakkesMod::Plugin::BakkesModPlugin {
+ public:
+  Liverydock() = default;
+  // Stops and frees a server still held, as onUnload does.
+  ~Liverydock();
+  Liverydock(const Liverydock&) = delete;
+  Liverydock& operator=(const Liverydock&) = delete;
+
+  // Stops a server still held (its port must be free for the new one), builds the server on
+  // liverydock_port, logs the ready line or "Liverydock: not listening: <error>", then registers
+  // liverydock_presets. A server that does not listen is not fatal. A throw from the server's
+  // thread start leaves this function before anything is logged or registered.
+  // REQUIRES: cvarManager and gameWrapper are filled.
+  void onLoad() override;
+  // Stops and frees the server, if any: returns once its worker has ended, which may take as long
+  // as a request in progress (up to the game-thread bridge's 5-second wait). The command stays.
+  void onUnload() override;
+
+  // The server held, or null before onLoad and after onUnload.
+  [[nodiscard]] const http::Server* server() const { return server_.get(); }
+
+ private:
+  std::unique_ptr<http::Server> server_;
+};

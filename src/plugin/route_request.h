@@ -1,0 +1,22 @@
+// The plugin's route table: the request handler the loopback server calls on its worker thread for
+// every request that passed the Host and Origin rules. Game work goes to the game thread through
+// on_game; nothing here touches a game object.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "http/request.h"
+#include "http/response.h"
+#include "pluginsdk/game_wrapper.h"
+
+// The body of GET /status: the plugin's identity and its integer version.
+inline constexpr std::string_view status_document = R"({"plugin":"liverydock","version":4})";
+
+// GET /status -> 200 status_document; GET /presets -> presets_document on the game thread;
+// POST /import -> import_preset on a copy of the body, on the game thread; anything else -> 404
+// {"error":"not found"}. Method and path are compared as whole, case-sensitive strings.
+// Catches nothing: a throw goes to the request gate, which answers 500.
+// REQUIRES: the server's worker thread; `game` is not empty.
+[[nodiscard]] http::Response route_request(const std::shared_ptr<GameWrapper>& game,
+                                           const http::Request& request);

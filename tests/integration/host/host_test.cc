@@ -1,0 +1,277 @@
+// liverydock-host as a site developer runs it: a real process with a garage from tests/fixtures,
+// driven through its console, answering real HTTP on 127.0.0.1:45163.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host_process.h"
+#include "port_guard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string ready_line = "Liverydock: ready. Open " LIVERYDOCK_SITE_HOST "/bakkesmod and press Connect.";
+constexpr const char* written_line =
+    "Liverydock: wrote your presets to liverydock\\presets.json in BakkesMod's data folder.";
+constexpr const char* not_loaded_body = R"({"error":"The game hasn't loaded your presets yet."})";
+constexpr const char* no_answer_body = R"({"error":"The game didn't answer."})";
+constexpr const char* import_text = "name Imported\ncolor 0 3 4\nitem 0 2 4524 5 0 0\n";
+
+#if defined(_WIN32)
+constexpr const char* port_taken_error = "error 10048";
+#else
+constexpr const char* port_taken_error = "error 98";
+#endif
+
+std::string fixture(const char* name) {
+  return test_platform::native_path(std::string(LIVERYDOCK_FIXTURES_DIR) + "/" + name);
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    scratch_ = fs::temp_directory_path() /
+               ("liverydock-host-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                std::to_string(counter++) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch_);
+    fs::create_directories(scratch_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+  }
+
+  fs::path data_folder() const { return scratch_ / "data"; }
+
+  std::vector<std::string> arguments(const fs::path& data) const {
+    return {"--garage", fixture("host_garage.json"), "--data", test_platform::native_path(data.string())};
+  }
+
+  // A host whose plugin listens; waits out a port that another test program still holds.
+  std::unique_ptr<HostProcess> start_listening_host() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (;;) {
+      wait_for_free_port(45163, 30s);
+      auto host = std::make_unique<HostProcess>(arguments(data_folder()));
+      if (!host->started()) return nullptr;
+      const std::optional<std::string> line = host->next_line(Stream::output, "Liverydock: ", 20s);
+      if (line == ready_line || !line || std::chrono::steady_clock::now() > deadline) {
+        EXPECT_EQ(line, ready_line) << host->all(Stream::error);
+        return host;
+      }
+    }
+  }
+
+  // Saves the host's game to a file and returns it as JSON.
+  nlohmann::json saved_game(HostProcess& host) {
+    const fs::path file = scratch_ / ("saved-" + std::to_string(saves_++) + ".json");
+    host.send("sim save " + test_platform::native_path(file.string()));
+    EXPECT_TRUE(host.next_line(Stream::error, "saved the game", 10s)) << host.all(Stream::error);
+    return nlohmann::json::parse(read_file(file), nullptr, false);
+  }
+
+  fs::path scratch_;
+  int saves_ = 0;
+};
+
+TEST_F(HostTest, ServesStatusAndQuitsWithExitZero) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  EXPECT_TRUE(host->next_line(Stream::error, "loaded Liverydock 4 from", 10s)) << host->all(Stream::error);
+
+  const HttpReply reply = http_call("GET", "/status");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, R"({"plugin":"liverydock","version":4})");
+  EXPECT_NE(reply.head.find("\r\nAccess-Control-Allow-Origin: http://localhost:8080\r\n"), std::string::npos)
+      << reply.head;
+
+  host->send("no_such_command with words");
+  EXPECT_EQ(host->next_line(Stream::error, "no_such_command", 10s), "liverydock-host: unknown command: no_such_command");
+  host->send("quit");
+  EXPECT_EQ(host->wait_for_exit(15s), 0);
+}
+
+TEST_F(HostTest, PresetsOverHttpEqualTheFileTheConsoleCommandWrites) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  const HttpReply reply = http_call("GET", "/presets");
+  ASSERT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body.rfind(R"({"presets":[{"name":"Night run","equipped":false,)", 0), 0u) << reply.body;
+  EXPECT_NE(reply.body.find(R"({"name":"Day \"trip\"","equipped":true,"teams":[)"), std::string::npos) << reply.body;
+
+  host->send("liverydock_presets these words change nothing");
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
+  EXPECT_EQ(read_file(data_folder() / "liverydock" / "presets.json"), reply.body);
+}
+
+TEST_F(HostTest, ImportedPresetIsAtTheTopAndEquipped) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  const HttpReply reply = http_call("POST", "/import", import_text);
+  EXPECT_EQ(reply.status, 200) << reply.body;
+
+  const nlohmann::json game = saved_game(*host);
+  ASSERT_TRUE(game.is_object());
+  ASSERT_EQ(game["presets"].size(), 3u);
+  EXPECT_EQ(game["presets"][0]["name"], "Imported");
+  EXPECT_EQ(game["presets"][0]["teams"][0]["products"][2], 4524);
+  EXPECT_EQ(game["equipped"], 0);
+}
+
+TEST_F(HostTest, PresetsNotLoadedAnswersAndFileSayTheSame) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  host->send("sim presets off");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim presets off", 10s));
+
+  const HttpReply reply = http_call("GET", "/presets");
+  EXPECT_EQ(reply.status, 503);
+  EXPECT_EQ(reply.body, not_loaded_body);
+  host->send("liverydock_presets");
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
+  EXPECT_EQ(read_file(data_folder() / "liverydock" / "presets.json"), not_loaded_body);
+}
+
+TEST_F(HostTest, StalledGameAnswersAfterFiveSecondsAndImportsLater) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  host->send("sim stall 6000");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 6000", 10s));
+
+  const auto start = std::chrono::steady_clock::now();
+  const HttpReply reply = http_call("POST", "/import", import_text);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(reply.status, 503);
+  EXPECT_EQ(reply.body, no_answer_body);
+  EXPECT_GE(waited, 4500ms);
+  EXPECT_LT(waited, 6000ms);
+
+  // The game thread runs the import once the stall is over, a tick or two later.
+  nlohmann::json game;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  do {
+    game = saved_game(*host);
+    ASSERT_TRUE(game.is_object());
+  } while (game["presets"][0]["name"] != "Imported" && std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(game["presets"][0]["name"], "Imported");
+  EXPECT_EQ(game["equipped"], 0);
+}
+
+TEST_F(HostTest, SecondHostCannotListenButItsCommandWorks) {
+  auto first = start_listening_host();
+  ASSERT_TRUE(first);
+  HostProcess second(arguments(scratch_ / "second-data"));
+  const std::optional<std::string> line = second.next_line(Stream::output, "Liverydock: ", 20s);
+  EXPECT_EQ(line, std::string("Liverydock: not listening: port 45163 is taken (another game running?), ") +
+                      port_taken_error);
+
+  second.send("liverydock_presets");
+  EXPECT_EQ(second.next_line(Stream::output, "Liverydock: ", 10s), written_line);
+  EXPECT_FALSE(read_file(scratch_ / "second-data" / "liverydock" / "presets.json").empty());
+  // The first host still serves.
+  EXPECT_EQ(http_call("GET", "/status").status, 200);
+}
+
+TEST_F(HostTest, UnloadIsPromptWhenIdleAndWaitsForARequestInProgress) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  auto start = std::chrono::steady_clock::now();
+  host->send("plugin unload");
+  ASSERT_TRUE(host->next_line(Stream::error, "unloaded the plugin", 10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_EQ(http_call("GET", "/status").status, 0) << "nothing listens after unload";
+  host->send("liverydock_presets");
+  EXPECT_TRUE(host->next_line(Stream::error, "unknown command: liverydock_presets", 10s));
+
+  host->send("plugin load");
+  ASSERT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), ready_line);
+  host->send("sim drop on");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim drop on", 10s));
+  HttpReply reply;
+  std::thread client([&reply] { reply = http_call("GET", "/presets"); });
+  std::this_thread::sleep_for(1s);  // the request is now waiting for a game that drops its task
+  start = std::chrono::steady_clock::now();
+  host->send("plugin unload");
+  const bool unloaded = host->next_line(Stream::error, "unloaded the plugin", 15s).has_value();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  client.join();
+  EXPECT_TRUE(unloaded);
+  EXPECT_GE(waited, 3s) << "unload returned before the request in progress was answered";
+  EXPECT_EQ(reply.status, 503);
+  EXPECT_EQ(reply.body, no_answer_body);
+}
+
+TEST_F(HostTest, ReloadServesAgain) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  host->send("plugin reload");
+  EXPECT_TRUE(host->next_line(Stream::error, "unloaded the plugin", 10s));
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), ready_line);
+  EXPECT_EQ(http_call("GET", "/status").status, 200);
+  host->send("liverydock_presets");
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
+}
+
+TEST_F(HostTest, ConsoleCommandReportsADataFolderItCannotWriteTo) {
+  fs::create_directories(data_folder());
+  std::ofstream(data_folder() / "liverydock") << "a file in the way";
+  HostProcess host(arguments(data_folder()));
+  ASSERT_TRUE(host.next_line(Stream::output, "Liverydock: ", 20s));
+  host.send("liverydock_presets");
+  const std::optional<std::string> line = host.next_line(Stream::output, "Liverydock: ", 10s);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->rfind("Liverydock: couldn't write liverydock\\presets.json in BakkesMod's data folder: ", 0), 0u)
+      << *line;
+}
+
+TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"missing plugin", {"--plugin", test_platform::native_path((scratch_ / "none.so").string())}, "no plugin library at"},
+      {"library without entry points", {"--plugin", test_platform::native_path(LIVERYDOCK_SDK_LIBRARY)}, "is not a plugin"},
+      {"bad garage", {"--garage", fixture("host_bad_garage.json")}, "owned[0].instance"},
+      {"unknown option", {"--port", "1"}, "unknown option --port"},
+      {"bad tick", {"--tick-ms", "0"}, "--tick-ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--data", test_platform::native_path((scratch_ / "data").string())});
+    const HostRun run = run_host_to_end(arguments);
+    ASSERT_TRUE(run.exit_code);
+    EXPECT_NE(*run.exit_code, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 1) << run.error;
+    EXPECT_EQ(run.error.rfind("liverydock-host: ", 0), 0u) << run.error;
+    EXPECT_NE(run.error.find(c.says), std::string::npos) << run.error;
+  }
+
+  const HostRun help = run_host_to_end({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.output.rfind("usage: liverydock-host [--plugin FILE] [--garage FILE] [--data DIR] [--tick-ms N]", 0), 0u)
+      << help.output;
+  EXPECT_EQ(help.error, "");
+}
+
+}  // namespace

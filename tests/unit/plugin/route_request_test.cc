@@ -1,0 +1,123 @@
+#include "plugin/route_request.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "http/handle_request.h"
+#include "plugin/allowed_origins.h"
+#include "presets/presets_document.h"
+#include "pluginsdk/sim/game_control.h"
+#include "pluginsdk/sim/garage.h"
+
+namespace {
+
+constexpr const char* not_found = R"({"error":"not found"})";
+
+TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame) {
+  // A null game: none of these rows may reach the game-thread bridge.
+  const auto game = std::make_shared<GameWrapper>();
+  struct Case {
+    const char* name;
+    const char* method;
+    const char* path;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"status", "GET", "/status", 200, R"({"plugin":"liverydock","version":4})"},
+      {"path case differs", "GET", "/Status", 404, not_found},
+      {"trailing slash", "GET", "/status/", 404, not_found},
+      {"method case differs", "get", "/status", 404, not_found},
+      {"HEAD", "HEAD", "/status", 404, not_found},
+      {"POST status", "POST", "/status", 404, not_found},
+      {"GET import", "GET", "/import", 404, not_found},
+      {"POST presets", "POST", "/presets", 404, not_found},
+      {"options lower case", "options", "/presets", 404, not_found},
+      {"empty path", "GET", "", 404, not_found},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const http::Response response = route_request(game, http::Request{c.method, c.path, "ignored body"});
+    EXPECT_EQ(response.status, c.status);
+    EXPECT_EQ(response.body, c.body);
+  }
+}
+
+TEST(RouteRequest, StatusWithQueryPassesTheGateWithAnAllowedOrigin) {
+  const auto game = std::make_shared<GameWrapper>();
+  const http::Handler handler = [game](const http::Request& request) { return route_request(game, request); };
+  for (const std::string& origin : allowed_origins) {
+    SCOPED_TRACE(origin);
+    const std::string response = http::handle_request(
+        "GET /status?x=1 HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: " + origin + "\r\n\r\n", 45163,
+        allowed_origins, handler);
+    EXPECT_EQ(response.rfind("HTTP/1.1 200 ", 0), 0u) << response;
+    EXPECT_NE(response.find("Access-Control-Allow-Origin: " + origin + "\r\n"), std::string::npos) << response;
+    const std::string document = R"({"plugin":"liverydock","version":4})";
+    ASSERT_GE(response.size(), document.size());
+    EXPECT_EQ(response.substr(response.size() - document.size()), document) << response;
+  }
+}
+
+TEST(AllowedOrigins, AreTheSiteAndTheTwoLoopbackPages) {
+  ASSERT_EQ(allowed_origins.size(), 3u);
+  EXPECT_EQ(allowed_origins[0], "https://" LIVERYDOCK_SITE_HOST);
+  EXPECT_EQ(allowed_origins[1], "http://127.0.0.1:8080");
+  EXPECT_EQ(allowed_origins[2], "http://localhost:8080");
+}
+
+// Plays the game thread: ticks the simulated game until stopped.
+class GameThread {
+ public:
+  explicit GameThread(sim::Game& game)
+      : thread_([this, &game] {
+          while (!stop_) {
+            sim::run_tick(game);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~GameThread() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+constexpr const char* garage = R"({
+  "products": {"23": 0},
+  "slots": [{"index": 0, "default": 23}],
+  "unlocked": [23],
+  "presets": [{"name": "Night run", "teams": [{"products": [23], "primary": 12, "accent": 35}, null]}],
+  "equipped": 0
+})";
+
+TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
+  sim::GarageLoad load = sim::load_garage_text(garage, "garage.json");
+  ASSERT_TRUE(load.game) << load.error;
+  const auto game = std::make_shared<GameWrapper>(sim::game_wrapper(*load.game));
+
+  http::Response presets;
+  http::Response import;
+  {
+    GameThread game_thread(*load.game);
+    presets = route_request(game, http::Request{"GET", "/presets", ""});
+    import = route_request(game, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
+  }
+  // The game thread has stopped: this thread may read the game now.
+  const std::string after_import = presets_document(game.get()).body;
+
+  EXPECT_EQ(presets.status, 200);
+  EXPECT_EQ(presets.body.rfind(R"({"presets":[{"name":"Night run","equipped":true,)", 0), 0u) << presets.body;
+  EXPECT_EQ(import.status, 200) << import.body;
+  // The import puts its preset at the top and equips it.
+  EXPECT_EQ(after_import.rfind(R"({"presets":[{"name":"Imported","equipped":true,)", 0), 0u) << after_import;
+}
+
+}  // namespace
