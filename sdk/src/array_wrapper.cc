@@ -57,17 +57,10 @@ T ArrayWrapper<T>::Get(int index) const {
   return Elements<T>::at(container, static_cast<std::size_t>(index));
 }
 
-// The header's extern declarations already give the instances default visibility on ELF; Windows needs
-// the export on the definitions as well.
-#if defined(_WIN32)
-#define PLUGINSDK_INSTANCE PLUGINSDK_API
-#else
-#define PLUGINSDK_INSTANCE
-#endif
-
-template class PLUGINSDK_INSTANCE ArrayWrapper<int>;
-template class PLUGINSDK_INSTANCE ArrayWrapper<OnlineProductWrapper>;
-template class PLUGINSDK_INSTANCE ArrayWrapper<ProductAttributeWrapper>;
-template class PLUGINSDK_INSTANCE ArrayWrapper<ProductWrapper>;
-template class PLUGINSDK_INSTANCE ArrayWrapper<ProductSlotWrapper>;
-template class PLUGINSDK_INSTANCE ArrayWrapper<LoadoutSetWrapper>;
+// The export comes from the header's extern declarations (PLUGINSDK_API there).
+template class ArrayWrapper<int>;
+template class ArrayWrapper<OnlineProductWrapper>;
+template class ArrayWrapper<ProductAttributeWrapper>;
+template class ArrayWrapper<ProductWrapper>;
+template class ArrayWrapper<ProductSlotWrapper>;
+template class ArrayWrapper<LoadoutSetWrapper>;

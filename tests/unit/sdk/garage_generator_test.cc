@@ -1,0 +1,63 @@
+// The benchmarks' garage generator: its garages load, have the asked shape, and presets hold copies
+// the user owns, so a benchmark measures the real lookups rather than a refused file.
+#include "garage_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "pluginsdk/sim/garage.h"
+#include "sim_test_support.h"
+
+namespace {
+
+TEST(GarageGenerator, GarageLoadsWithTheAskedShapeAndPresetsUseOwnedCopies) {
+  const GarageShape shape{7, 300, 60, 20, 3};
+  const std::string text = make_garage_json(shape);
+  sim::GamePtr game = load_or_fail(text);
+  ASSERT_TRUE(game);
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  ArrayWrapper<OnlineProductWrapper> owned = wrapper.GetItemsWrapper().GetOwnedProducts();
+  ASSERT_EQ(owned.Count(), 300);
+  std::set<std::pair<std::uint64_t, std::uint64_t>> owned_ids;
+  for (int i = 0; i < owned.Count(); ++i) {
+    const ProductInstanceID id = owned.Get(i).GetInstanceIDV2();
+    owned_ids.emplace(id.first_word, id.second_word);
+    EXPECT_EQ(owned.Get(i).GetAttributes().Count(), 3);
+  }
+  EXPECT_EQ(wrapper.GetItemsWrapper().GetAllProductSlots().Count(), 20);
+
+  LoadoutSaveWrapper save = wrapper.GetUserLoadoutSave();
+  ASSERT_EQ(save.GetPresets().Count(), 60);
+  EXPECT_FALSE(save.GetEquippedLoadout().IsNull());
+  EXPECT_FALSE(save.AddPreset().IsNull());  // room left under the limit
+  int copies_in_presets = 0;
+  for (int p = 0; p < 60; ++p) {
+    const LoadoutSetData data = save.GetPreset(p).GetLoadoutData();
+    for (const LoadoutWrapper& team : {data.team0, data.team1}) {
+      ASSERT_EQ(team.GetLoadout().Count(), 20);
+      for (const ProductInstanceID& id : team.GetOnlineLoadoutV2()) {
+        if (id == ProductInstanceID{}) continue;
+        EXPECT_EQ(owned_ids.count({id.first_word, id.second_word}), 1u);
+        ++copies_in_presets;
+      }
+    }
+  }
+  EXPECT_GT(copies_in_presets, 60 * 2 * 10);
+}
+
+TEST(GarageGenerator, SameSeedSameTextOtherSeedOtherText) {
+  const GarageShape shape{3, 50, 5, 8, 2};
+  EXPECT_EQ(make_garage_json(shape), make_garage_json(shape));
+  EXPECT_NE(make_garage_json(shape), make_garage_json(GarageShape{4, 50, 5, 8, 2}));
+}
+
+TEST(GarageGenerator, EmptyShapesStillLoad) {
+  for (const GarageShape& shape : {GarageShape{1, 0, 0, 0, 0}, GarageShape{1, 10, 3, 0, 1}, GarageShape{1, 0, 3, 4, 0}}) {
+    SCOPED_TRACE(make_garage_json(shape));
+    EXPECT_TRUE(load_or_fail(make_garage_json(shape)));
+  }
+}
+
+}  // namespace
