@@ -1,0 +1,6 @@
+// The browser tests run in one process, one suite after another, because they share fixed ports
+// (45163 for the plugin, 8080, 8081 and 8443 for pages).
+import './suites/static_server.mjs';
+import './suites/schemas.mjs';
+import './suites/page.mjs';
+import './suites/origins.mjs';

@@ -1,0 +1,64 @@
+// The development host as the browser tests drive it: started with a fixture garage, commanded
+// through its console (standard input), read back with `sim save`, stopped with `quit`.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { host_program } from './paths.mjs';
+import { start_process, stop_process, wait_for_exit } from './processes.mjs';
+
+const READY = /^Liverydock: ready\. /;
+const NOT_LISTENING = /^Liverydock: not listening: /;
+
+// Starts liverydock-host and waits until the plugin listens. Throws with the host's output when it
+// does not (for instance when port 45163 is taken).
+export async function start_host({ garage, plugin } = {}) {
+  const work_dir = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-host-'));
+  const args = ['--data', path.join(work_dir, 'data'), '--tick-ms', '8'];
+  if (garage) args.push('--garage', garage);
+  if (plugin) args.push('--plugin', plugin);
+  if (!fs.existsSync(host_program)) {
+    throw new Error(`${host_program} is missing: build the release preset first (or set LIVERYDOCK_BUILD)`);
+  }
+  const watched = await start_process(host_program, args, {
+    cwd: work_dir,
+    stdin: 'pipe',
+    ready: new RegExp(`${READY.source}|${NOT_LISTENING.source}`),
+  });
+  const host = { watched, work_dir, saves: 0 };
+  if (watched.lines.some((line) => NOT_LISTENING.test(line))) {
+    await stop_host(host);
+    throw new Error('the plugin is not listening:\n' + watched.lines.join('\n'));
+  }
+  return host;
+}
+
+export function host_command(host, line) {
+  host.watched.child.stdin.write(line + '\n');
+}
+
+// The game's current state as the parsed garage file of `sim save`. The host writes the file under
+// a temporary name and renames it, so it appears whole.
+export async function save_game(host, timeout_ms = 5000) {
+  const file = path.join(host.work_dir, `save-${++host.saves}.json`);
+  host_command(host, `sim save ${file}`);
+  const deadline = Date.now() + timeout_ms;
+  while (!fs.existsSync(file)) {
+    if (Date.now() > deadline) {
+      throw new Error(`sim save wrote no ${file}; host output:\n` + host.watched.lines.join('\n'));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return JSON.parse(fs.readFileSync(file, 'utf8'));
+}
+
+// Ends the host with `quit`, or by its PID when it does not leave in time; removes its work folder.
+export async function stop_host(host) {
+  if (!host) return;
+  const { child } = host.watched;
+  if (child.exitCode === null && child.signalCode === null && child.stdin.writable) {
+    child.stdin.end('quit\n');
+    await wait_for_exit(host.watched, 8000);
+  }
+  await stop_process(host.watched);
+  fs.rmSync(host.work_dir, { recursive: true, force: true });
+}

@@ -1,0 +1,99 @@
+// A page served from an origin the plugin does not list (http://127.0.0.1:8081) can neither read the
+// plugin's documents nor change the game.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { launch_browser } from '../lib/browser.mjs';
+import { save_game, start_host, stop_host } from '../lib/host.mjs';
+import { FOREIGN_PAGE_PORT, PAGE_PORT, fixtures_dir } from '../lib/paths.mjs';
+import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
+
+const FOREIGN_PAGE = `http://127.0.0.1:${FOREIGN_PAGE_PORT}/bakkesmod/`;
+const ALLOWED_PAGE = `http://127.0.0.1:${PAGE_PORT}/bakkesmod/`;
+const PRESET_TEXT = 'name Sneaky\nitem 0 0 23 0 0 0\n';
+
+// Sends the import from inside the page the way another site could: a CORS request and a no-cors
+// one (which the browser sends without letting the page see the answer). Resolves to what the page
+// saw of each.
+function post_import_from(page) {
+  return page.evaluate(async (body) => {
+    const outcomes = [];
+    for (const mode of ['cors', 'no-cors']) {
+      try {
+        const response = await fetch('http://127.0.0.1:45163/import', {
+          method: 'POST', mode, headers: { 'Content-Type': 'text/plain' }, body,
+        });
+        outcomes.push(`${mode}: ${response.type} ${response.status}`);
+      } catch (error) {
+        outcomes.push(`${mode}: ${error.name}`);
+      }
+    }
+    return outcomes;
+  }, PRESET_TEXT);
+}
+
+describe('a page from a disallowed origin', { timeout: 120000 }, () => {
+  let host;
+  let foreign_server;
+  let allowed_server;
+  let browser;
+
+  before(async () => {
+    host = await start_host({ garage: path.join(fixtures_dir, 'browser_garage.json') });
+    foreign_server = await start_page_server(FOREIGN_PAGE_PORT);
+    allowed_server = await start_page_server(PAGE_PORT);
+    browser = await launch_browser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await stop_page_server(allowed_server);
+    await stop_page_server(foreign_server);
+    await stop_host(host);
+  });
+
+  it('cannot read /status or /presets', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(FOREIGN_PAGE);
+    const failed = page.waitForEvent('requestfailed', (request) => request.url() === 'http://127.0.0.1:45163/status');
+    await page.click('#connect');
+    await failed;
+    await page.waitForSelector('#connection-state[data-state="failed"]');
+    assert.match(await page.textContent('#message'), /didn't let this page reach it/);
+
+    const read = await page.evaluate(async () => {
+      try {
+        const response = await fetch('http://127.0.0.1:45163/presets');
+        return `read ${response.status}: ${await response.text()}`;
+      } catch (error) {
+        return error.name;
+      }
+    });
+    assert.equal(read, 'TypeError');
+    await page.close();
+
+    // What the browser got and kept from the page: a 403 without Access-Control-Allow-Origin.
+    const answer = await plugin_request('GET', '/presets', { origin: `http://127.0.0.1:${FOREIGN_PAGE_PORT}` });
+    assert.equal(answer.status, 403);
+    assert.equal(answer.body.toString(), '{"error":"origin"}');
+    assert.equal(answer.headers['access-control-allow-origin'], undefined);
+  });
+
+  it('cannot import: the game is unchanged, while the same requests from the allowed page import', async () => {
+    const before_import = await save_game(host);
+    const foreign = await browser.context.newPage();
+    await foreign.goto(FOREIGN_PAGE);
+    assert.deepEqual(await post_import_from(foreign), ['cors: TypeError', 'no-cors: opaque 0']);
+    assert.deepEqual(await save_game(host), before_import);
+    await foreign.close();
+
+    // The control: the same two requests from http://127.0.0.1:8080 reach the game (two presets).
+    const allowed = await browser.context.newPage();
+    await allowed.goto(ALLOWED_PAGE);
+    assert.deepEqual(await post_import_from(allowed), ['cors: cors 200', 'no-cors: opaque 0']);
+    const after_import = await save_game(host);
+    assert.deepEqual(after_import.presets.slice(0, 2).map((preset) => preset.name), ['Sneaky', 'Sneaky']);
+    assert.equal(after_import.presets.length, before_import.presets.length + 2);
+    await allowed.close();
+  });
+});
