@@ -2,8 +2,9 @@
 // A small static file server for the local companion page (and the browser tests): serves one folder
 // on 127.0.0.1 only, over http, or over https with --cert and --key. No dependencies.
 //
-//   node scripts/lib/static-server.mjs --port 8080 --root site [--cert FILE --key FILE]
+//   node scripts/lib/static-server.mjs --port 8080 --root site [--cert FILE --key FILE] [--stop-with PID]
 //
+// --stop-with PID ends the server once process PID is gone (scripts/run passes the host's).
 // Prints one line "serving ROOT at URL" on stdout once it listens (port 0 picks a free port and the
 // line names it); stops on SIGINT or SIGTERM.
 import fs from 'node:fs';
@@ -34,7 +35,7 @@ const CONTENT_TYPES = {
 
 function usage(problem) {
   process.stderr.write(`static-server: ${problem}\n` +
-    'usage: node static-server.mjs --port PORT --root FOLDER [--cert FILE --key FILE]\n');
+    'usage: node static-server.mjs --port PORT --root FOLDER [--cert FILE --key FILE] [--stop-with PID]\n');
   process.exit(2);
 }
 
@@ -43,7 +44,7 @@ function parse_arguments(argv) {
   for (let i = 0; i < argv.length; i += 2) {
     const name = argv[i];
     const value = argv[i + 1];
-    if (!['--port', '--root', '--cert', '--key'].includes(name)) usage(`unknown argument ${name}`);
+    if (!['--port', '--root', '--cert', '--key', '--stop-with'].includes(name)) usage(`unknown argument ${name}`);
     if (value === undefined) usage(`${name} needs a value`);
     options[name.slice(2)] = value;
   }
@@ -52,6 +53,7 @@ function parse_arguments(argv) {
   }
   if (options.root === undefined) usage('--root is required');
   if ((options.cert === undefined) !== (options.key === undefined)) usage('--cert and --key go together');
+  if (options['stop-with'] !== undefined && !/^[1-9]\d*$/.test(options['stop-with'])) usage('--stop-with takes a PID');
   return options;
 }
 
@@ -172,6 +174,16 @@ function main() {
   };
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
+  if (options['stop-with'] !== undefined) {
+    const watched = Number(options['stop-with']);
+    setInterval(() => {
+      try {
+        process.kill(watched, 0);  // signal 0 only asks whether the process is there
+      } catch (error) {
+        if (error.code === 'ESRCH') stop();
+      }
+    }, 1000).unref();
+  }
 }
 
 // Run as a program, not when a test imports resolve_target.

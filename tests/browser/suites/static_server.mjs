@@ -5,6 +5,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { site_dir, static_server } from '../lib/paths.mjs';
+import { start_process, stop_process, wait_for_exit } from '../lib/processes.mjs';
 import { start_page_server, stop_page_server } from '../lib/servers.mjs';
 
 // Sends the target exactly as written: no client-side normalisation of "..".
@@ -113,5 +115,20 @@ describe('static page server', { timeout: 30000 }, () => {
     assert.deepEqual(listeners, [`0100007F:${hex_port}`]);
     const v6 = fs.existsSync('/proc/net/tcp6') ? fs.readFileSync('/proc/net/tcp6', 'utf8') : '';
     assert.doesNotMatch(v6, new RegExp(`:${hex_port} [0-9A-F:]+ 0A `));
+  });
+
+  it('with --stop-with PID, ends once that process is gone', async () => {
+    const watched = await start_process(process.execPath, ['-e', 'setTimeout(() => {}, 60000)']);
+    const follower = await start_process(process.execPath, [static_server, '--port', '0', '--root', site_dir,
+                                                            '--stop-with', String(watched.child.pid)],
+                                         { ready: /^serving / });
+    try {
+      assert.equal(await wait_for_exit(follower, 1500), false, 'ended while the process was there');
+      await stop_process(watched);
+      assert.equal(await wait_for_exit(follower, 5000), true, 'still running after the process ended');
+    } finally {
+      await stop_process(follower);
+      await stop_process(watched);
+    }
   });
 });
