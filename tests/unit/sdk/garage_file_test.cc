@@ -206,3 +206,22 @@ TEST(GarageLoad, FilesAreNamedByTheirPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample garage the host starts with when given none: it must load, whole.
+TEST(ExampleGarage, LoadsWithEveryPartAndSavesStably) {
+  const sim::GarageLoad load = sim::load_garage_file(std::filesystem::path(LIVERYDOCK_EXAMPLES_DIR) / "garage.json");
+  ASSERT_EQ(load.error, "");
+  GameWrapper wrapper = sim::game_wrapper(*load.game);
+  EXPECT_EQ(wrapper.GetItemsWrapper().GetOwnedProducts().Count(), 150);
+  LoadoutSaveWrapper save = wrapper.GetUserLoadoutSave();
+  EXPECT_EQ(save.GetPresets().Count(), 8);
+  EXPECT_EQ(save.GetIndex(save.GetEquippedLoadout()), 2);
+  const std::string saved = sim::save_garage_text(*load.game);
+  sim::GamePtr again = load_or_fail(saved);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(sim::save_garage_text(*again), saved);
+}
+
+}  // namespace
