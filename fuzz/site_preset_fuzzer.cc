@@ -1,0 +1,101 @@
+// Fuzzes the site's preset text. Properties: a refused text never throws; an accepted text is within
+// every bound, and written back out in canonical form it parses to the same preset. The one exception
+// is a name whose 32-byte cut laid bare a trailing space: the second parse trims it, so names are
+// compared without trailing spaces, and the canonical form of the second parse is a fixed point.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "presets/site_preset.h"
+
+namespace {
+
+void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "site preset property failed: %s\n", what);
+    std::abort();
+  }
+}
+
+std::string canonical_text(const SitePreset& preset) {
+  std::string text = "name " + preset.name + "\n";
+  for (std::size_t team = 0; team < 2; ++team) {
+    const TeamColors& c = preset.colors[team];
+    if (c.given) {
+      text += "color " + std::to_string(team) + ' ' + std::to_string(c.primary) + ' ' + std::to_string(c.accent) + '\n';
+    }
+  }
+  for (const SitePresetItem& i : preset.items) {
+    text += "item " + std::to_string(i.team) + ' ' + std::to_string(i.slot) + ' ' + std::to_string(i.product) + ' ' +
+            std::to_string(i.paint) + ' ' + std::to_string(i.team_edition) + ' ' + std::to_string(i.edition) + '\n';
+  }
+  return text;
+}
+
+bool in_range(std::int32_t value, std::int32_t min, std::int32_t max) { return value >= min && value <= max; }
+
+void require_within_bounds(const SitePreset& preset) {
+  require(!preset.name.empty() && preset.name.size() <= 32, "name is 1 to 32 bytes");
+  require(preset.name.front() != ' ', "name has no leading space");
+  for (const char c : preset.name) {
+    const auto b = static_cast<unsigned char>(c);
+    require(b >= 0x20 && b != 0x7F, "name holds no control byte");
+  }
+  require(!preset.items.empty() && preset.items.size() <= 64, "1 to 64 items");
+  for (const SitePresetItem& i : preset.items) {
+    require(in_range(i.team, 0, 1) && in_range(i.slot, -1, 63), "item team and slot in range");
+    require(in_range(i.product, 0, 999999) && in_range(i.paint, 0, 999999) && in_range(i.team_edition, 0, 999999) &&
+                in_range(i.edition, 0, 999999),
+            "item ids in range");
+    require(i.product != 0 || i.slot >= 0, "clearing names a slot");
+  }
+  for (const TeamColors& c : preset.colors) {
+    require(!c.given || (in_range(c.primary, 0, 255) && in_range(c.accent, 0, 255)), "colour ids in range");
+  }
+}
+
+bool same_items_and_colors(const SitePreset& a, const SitePreset& b) {
+  if (a.items.size() != b.items.size()) return false;
+  for (std::size_t k = 0; k < a.items.size(); ++k) {
+    const SitePresetItem& x = a.items[k];
+    const SitePresetItem& y = b.items[k];
+    if (x.team != y.team || x.slot != y.slot || x.product != y.product || x.paint != y.paint ||
+        x.team_edition != y.team_edition || x.edition != y.edition) {
+      return false;
+    }
+  }
+  for (std::size_t team = 0; team < 2; ++team) {
+    const TeamColors& x = a.colors[team];
+    const TeamColors& y = b.colors[team];
+    if (x.given != y.given) return false;
+    if (x.given && (x.primary != y.primary || x.accent != y.accent)) return false;
+  }
+  return true;
+}
+
+std::string_view without_trailing_spaces(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const SitePreset first = parse_site_preset(text);
+  if (!first.ok) return 0;
+  require_within_bounds(first);
+
+  const SitePreset second = parse_site_preset(canonical_text(first));
+  require(second.ok, "the canonical form of an accepted text is accepted");
+  require(same_items_and_colors(first, second), "the canonical form keeps items and colours");
+  require(second.name == without_trailing_spaces(first.name), "the canonical form keeps the name");
+
+  const SitePreset third = parse_site_preset(canonical_text(second));
+  require(third.ok && same_items_and_colors(second, third) && third.name == second.name,
+          "the canonical form is a fixed point");
+  return 0;
+}

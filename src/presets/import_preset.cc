@@ -1,0 +1,205 @@
+#include "presets/import_preset.h"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pluginsdk/array_wrapper.h"
+#include "pluginsdk/items_wrapper.h"
+#include "pluginsdk/loadout_wrappers.h"
+#include "pluginsdk/product_wrappers.h"
+#include "presets/item_attributes.h"
+#include "presets/json_text.h"
+#include "presets/owned_item.h"
+#include "presets/paint_colors.h"
+#include "presets/presets_document.h"
+#include "presets/site_preset.h"
+
+namespace {
+
+constexpr int kMaxPresetMoves = 500;
+
+constexpr std::string_view kEquipped = "equipped";
+constexpr std::string_view kOtherPaint = "other_paint";
+constexpr std::string_view kCleared = "cleared";
+constexpr std::string_view kNotOwned = "not_owned";
+constexpr std::string_view kRefused = "refused";
+
+http::Response unreadable_text() { return {400, R"({"error":"The site's preset couldn't be read."})"}; }
+
+http::Response no_preset_added() {
+  return {409, R"({"error":"The game didn't add a preset. Is your preset list full?"})"};
+}
+
+// What the user can equip, read once per import. `owned` keeps the index of the owned array.
+struct Stock {
+  std::vector<OwnedItem> owned;
+  std::set<std::int32_t> unlocked;
+  std::map<std::int32_t, std::int32_t> slot_defaults;  // slot index -> default product id, 0 for none
+};
+
+std::vector<OwnedItem> read_owned_items(const ArrayWrapper<OnlineProductWrapper>& owned) {
+  std::vector<OwnedItem> list;
+  for (int i = 0; i < owned.Count(); ++i) {
+    const OnlineProductWrapper copy = owned.Get(i);
+    if (copy.IsNull()) {
+      list.push_back(OwnedItem{});  // keeps the list's indexes equal to the array's
+      continue;
+    }
+    const ItemAttributes attributes = read_item_attributes(copy.GetAttributes());
+    list.push_back(OwnedItem{copy.GetProductID(), attributes.paint, attributes.team, attributes.edition});
+  }
+  return list;
+}
+
+std::set<std::int32_t> read_unlocked_products(const ItemsWrapper& items) {
+  std::set<std::int32_t> unlocked;
+  const ArrayWrapper<ProductWrapper> products = items.GetCachedUnlockedProducts();
+  for (int i = 0; i < products.Count(); ++i) {
+    const ProductWrapper product = products.Get(i);
+    if (!product.IsNull()) unlocked.insert(product.GetID());
+  }
+  return unlocked;
+}
+
+std::map<std::int32_t, std::int32_t> read_slot_defaults(const ItemsWrapper& items) {
+  std::map<std::int32_t, std::int32_t> defaults;
+  const ArrayWrapper<ProductSlotWrapper> slots = items.GetAllProductSlots();
+  for (int i = 0; i < slots.Count(); ++i) {
+    const ProductSlotWrapper slot = slots.Get(i);
+    if (slot.IsNull()) continue;
+    const ProductWrapper fallback = slot.GetDefaultProduct();
+    defaults[slot.GetSlotIndex()] = fallback.IsNull() ? 0 : fallback.GetID();  // a later slot wins
+  }
+  return defaults;
+}
+
+// Equips one item into the new preset and gives its first result word. A clearing item gets the
+// slot's default product written into `item.product`, which the check and the report then use.
+std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, const Stock& stock,
+                            const ArrayWrapper<OnlineProductWrapper>& owned_array) {
+  if (item.product == 0) {
+    const auto found = stock.slot_defaults.find(item.slot);
+    item.product = found == stock.slot_defaults.end() ? 0 : found->second;
+    preset.EquipProduct(ProductInstanceID{0, static_cast<std::uint64_t>(item.product)}, item.slot, item.team);
+    return kCleared;
+  }
+  const bool unlocked_allowed = item.edition == 0 && item.slot >= 0 && stock.unlocked.count(item.product) > 0;
+  const OwnedItemPick pick = pick_owned_item(stock.owned, item, unlocked_allowed);
+  if (pick.index >= 0) {
+    const OnlineProductWrapper copy = owned_array.Get(pick.index);
+    if (item.slot >= 0) {
+      preset.EquipProduct(copy.GetInstanceIDV2(), item.slot, item.team);
+    } else {
+      preset.EquipProduct(copy, item.team);
+    }
+    const OwnedItem& chosen = stock.owned[static_cast<std::size_t>(pick.index)];
+    return chosen.paint == item.paint && chosen.team_edition == item.team_edition ? kEquipped : kOtherPaint;
+  }
+  if (pick.use_unlocked) {
+    preset.EquipProduct(ProductInstanceID{0, static_cast<std::uint64_t>(item.product)}, item.slot, item.team);
+    return item.paint == 0 && item.team_edition == 0 ? kEquipped : kOtherPaint;
+  }
+  return kNotOwned;
+}
+
+LoadoutWrapper team_loadout(const LoadoutSetData& data, std::int32_t team) {
+  return team == 0 ? data.team0 : data.team1;
+}
+
+// Whether the preset, as the game now holds it, has the item where it was asked for (anywhere in the
+// team's loadout for an item without a slot).
+bool preset_holds(const LoadoutSetData& data, const SitePresetItem& item) {
+  const LoadoutWrapper loadout = team_loadout(data, item.team);
+  if (loadout.IsNull()) return false;
+  const ArrayWrapper<int> products = loadout.GetLoadout();
+  if (item.slot >= 0) {
+    if (item.slot < products.Count()) return products.Get(item.slot) == item.product;
+    return item.product == 0;
+  }
+  for (int i = 0; i < products.Count(); ++i) {
+    if (products.Get(i) == item.product) return true;
+  }
+  return false;
+}
+
+// Climbs the preset to index 0 one swap at a time, at most kMaxPresetMoves swaps; stops early when
+// there is no preset above or a swap did not move it by exactly one place.
+void move_to_top(LoadoutSaveWrapper& save, const LoadoutSetWrapper& preset) {
+  int index = save.GetIndex(preset);
+  for (int moves = 0; index > 0 && moves < kMaxPresetMoves; ++moves) {
+    const LoadoutSetWrapper above = save.GetPreset(index - 1);
+    if (above.IsNull()) return;
+    save.SwapPreset(above, preset);
+    const int now = save.GetIndex(preset);
+    if (now != index - 1) return;
+    index = now;
+  }
+}
+
+void append_int(std::string& out, std::int32_t value) {
+  char digits[12];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
+}
+
+void append_item_entry(std::string& out, const SitePresetItem& item, std::string_view word) {
+  out += R"({"team":)";
+  append_int(out, item.team);
+  out += R"(,"slot":)";
+  append_int(out, item.slot);
+  out += R"(,"product":)";
+  append_int(out, item.product);
+  out += R"(,"result":")";
+  out += word;
+  out += R"("})";
+}
+
+}  // namespace
+
+http::Response import_preset(GameWrapper* game, std::string body) {
+  SitePreset site = parse_site_preset(body);
+  if (!site.ok) return unreadable_text();
+
+  const ItemsWrapper items = game->GetItemsWrapper();
+  LoadoutSaveWrapper save = game->GetUserLoadoutSave();
+  if (items.IsNull() || save.IsNull()) return presets_not_loaded;
+
+  // Held to the end: a chosen copy is fetched again from it by its index.
+  const ArrayWrapper<OnlineProductWrapper> owned_array = items.GetOwnedProducts();
+  const Stock stock{read_owned_items(owned_array), read_unlocked_products(items), read_slot_defaults(items)};
+
+  LoadoutSetWrapper preset = save.AddPreset();
+  if (preset.IsNull()) return no_preset_added();
+  preset.Rename(site.name);
+
+  std::vector<SitePresetItem>& work = site.items;
+  std::vector<std::string_view> words;
+  words.reserve(work.size());
+  for (SitePresetItem& item : work) words.push_back(equip_item(preset, item, stock, owned_array));
+
+  const std::string_view colors_word = write_preset_colors(preset.GetLoadoutData(), site.colors);
+
+  const LoadoutSetData after = preset.GetLoadoutData();
+  std::string report = R"({"name":")";
+  append_json_escaped(report, preset.GetName());
+  report += R"(","colors":")";
+  report += colors_word;
+  report += R"(","items":[)";
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (words[i] != kNotOwned && !preset_holds(after, work[i])) words[i] = kRefused;
+    if (i > 0) report += ',';
+    append_item_entry(report, work[i], words[i]);
+  }
+  report += "]}";
+
+  move_to_top(save, preset);
+  save.EquipPreset(preset);
+  return {200, std::move(report)};
+}

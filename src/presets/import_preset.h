@@ -1,0 +1,16 @@
+// The game-thread job behind POST /import: reads the site's preset text, adds a preset to the game,
+// names it, equips the requested items the user can use, writes the paint colours, checks what the
+// game holds afterwards, moves the preset to the top, equips it and reports each item's fate.
+#pragma once
+
+#include <string>
+
+#include "http/response.h"
+#include "pluginsdk/game_wrapper.h"
+
+// 200 with the import report {"name":..,"colors":..,"items":[..]} once a preset was added, whatever
+// became of its items; 400 for a refused text (the game untouched); a copy of presets_not_loaded (503)
+// when the game gives no inventory or no saved presets; 409 when the game added no preset. Allocation
+// failures propagate to the caller (the bridge answers 500); a preset already added stays.
+// REQUIRES: game thread; `game` is not null.
+[[nodiscard]] http::Response import_preset(GameWrapper* game, std::string body);
