@@ -13,6 +13,9 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 ItemAttributes read_item_attributes(ArrayWrapper<ProductAttributeWrapper> attributes) {
   ItemAttributes result;
+  // Room for the usual type names ("ProductAttribute_..._TA", quotes and comma) in one allocation.
+  constexpr std::size_t kTypeNameRoom = 40;
+  if (const int count = attributes.Count(); count > 0) result.types.reserve(kTypeNameRoom * static_cast<std::size_t>(count));
   for (int i = 0; i < attributes.Count(); ++i) {
     const ProductAttributeWrapper attribute = attributes.Get(i);
     if (attribute.IsNull()) continue;

@@ -1,10 +1,28 @@
 #include "presets/json_text.h"
 
+#include <array>
 #include <charconv>
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The bytes that cannot stand for themselves inside a JSON string (RFC 8259 section 7): the quote, the
+// backslash and the control bytes 0x00 to 0x1F.
+constexpr std::array<bool, 256> make_escape_table() {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0; b < 0x20; ++b) table[b] = true;
+  table['"'] = true;
+  table['\\'] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kNeedsEscape = make_escape_table();
+
+// The first byte in [at, end) that needs an escape, or `end`.
+const char* find_escape(const char* at, const char* end) {
+  while (at != end && !kNeedsEscape[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
 
 // Offsets of the paint block inside a game loadout object: three 16-byte paint records.
 constexpr std::uintptr_t kPaintBlockOffset = 144;
@@ -13,23 +31,24 @@ constexpr std::size_t kPaintBlockSize = 48;
 }  // namespace
 
 void append_json_escaped(std::string& out, std::string_view bytes) {
-  // Bytes that need no escape are copied in runs rather than one by one.
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b >= 0x20 && b != '"' && b != '\\') continue;
-    out.append(bytes.data() + run_start, i - run_start);
+  const char* run = bytes.data();
+  const char* const end = bytes.data() + bytes.size();
+  for (;;) {
+    // Bytes that need no escape are copied as one run.
+    const char* const at = find_escape(run, end);
+    out.append(run, static_cast<std::size_t>(at - run));
+    if (at == end) return;
+    const auto b = static_cast<unsigned char>(*at);
     if (b == '"' || b == '\\') {
-      out += '\\';
-      out += static_cast<char>(b);
+      const char escape[2] = {'\\', static_cast<char>(b)};
+      out.append(escape, sizeof escape);
     } else {
-      // RFC 8259 section 7: control characters must be escaped; the \u form serves them all.
+      // Every control byte takes the \u form, even those with a short escape such as \n.
       const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
       out.append(escape, sizeof escape);
     }
-    run_start = i + 1;
+    run = at + 1;
   }
-  out.append(bytes.data() + run_start, bytes.size() - run_start);
 }
 
 std::string json_escape(std::string_view bytes) {
@@ -60,11 +79,11 @@ std::string paint_block_hex(std::uint64_t loadout_address) {
 void append_decimal(std::string& out, std::int32_t value) {
   char text[12];  // "-2147483648" is 11 characters
   const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
 
 void append_hex(std::string& out, std::uint64_t value) {
   char text[16];
   const auto result = std::to_chars(text, text + sizeof text, value, 16);
-  out.append(text, result.ptr);
+  out.append(text, static_cast<std::size_t>(result.ptr - text));
 }

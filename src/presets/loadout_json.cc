@@ -1,6 +1,9 @@
 #include "presets/loadout_json.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "presets/json_text.h"
@@ -21,24 +24,44 @@ int finish_from_slot(const ArrayWrapper<int>& products, int slot, int fallback) 
   return product > 0 ? product : fallback;
 }
 
+// One item object, written into a buffer on the stack so that each item costs a few appends to the
+// document instead of one per fragment. The longest head (every number at its widest, both instance
+// words at 16 digits, the comma before it) is 160 characters.
+class ItemHead {
+ public:
+  void put(std::string_view fragment) {
+    std::memcpy(end_, fragment.data(), fragment.size());
+    end_ += fragment.size();
+  }
+  void put_decimal(std::int32_t value) { end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value).ptr; }
+  void put_hex(std::uint64_t value) { end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value, 16).ptr; }
+  std::string_view text() const { return {buffer_, static_cast<std::size_t>(end_ - buffer_)}; }
+
+ private:
+  char buffer_[192];
+  char* end_ = buffer_;
+};
+
 void append_item(std::string& out, int slot, int product, const ProductInstanceID& instance,
                  const ItemAttributes& attributes) {
-  if (out.back() != '[') out += ',';
-  out += "{\"slot\":";
-  append_decimal(out, slot);
-  out += ",\"product\":";
-  append_decimal(out, product);
-  out += ",\"paint\":";
-  append_decimal(out, attributes.paint);
-  out += ",\"team\":";
-  append_decimal(out, attributes.team);
-  out += ",\"edition\":";
-  append_decimal(out, attributes.edition);
-  out += ",\"instance\":\"";
-  append_hex(out, instance.first_word);
-  out += ':';
-  append_hex(out, instance.second_word);
-  out += "\",\"types\":[";
+  ItemHead head;
+  if (out.back() != '[') head.put(",");
+  head.put("{\"slot\":");
+  head.put_decimal(slot);
+  head.put(",\"product\":");
+  head.put_decimal(product);
+  head.put(",\"paint\":");
+  head.put_decimal(attributes.paint);
+  head.put(",\"team\":");
+  head.put_decimal(attributes.team);
+  head.put(",\"edition\":");
+  head.put_decimal(attributes.edition);
+  head.put(",\"instance\":\"");
+  head.put_hex(instance.first_word);
+  head.put(":");
+  head.put_hex(instance.second_word);
+  head.put("\",\"types\":[");
+  out += head.text();
   out += attributes.types;
   out += "]}";
 }
