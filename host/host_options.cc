@@ -30,9 +30,11 @@ OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
       parse.help = true;
       return parse;
     }
+    // "--name=VALUE" carries its value; "--name VALUE" takes the next argument.
     std::string name(argument);
     std::optional<std::string> value;
-    if (const std::size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string_view::npos) {
+    const std::size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) == 0 && equals != std::string_view::npos) {
       name = std::string(argument.substr(0, equals));
       value = std::string(argument.substr(equals + 1));
     }

@@ -22,7 +22,8 @@ PluginLoad load_plugin(const std::filesystem::path& file, sim::Game& game, sim::
   if (!std::filesystem::is_regular_file(file, error)) {
     return load_failure(nullptr, "no plugin library at " + file.string() + " (build it, or pass --plugin FILE)");
   }
-  const LibraryOpen opened = open_library(file);
+  // An absolute path, so the loader never searches its library path for a bare file name.
+  const LibraryOpen opened = open_library(std::filesystem::absolute(file, error));
   if (opened.handle == nullptr) {
     return load_failure(nullptr, "can't load the plugin " + file.string() + ": " + opened.error);
   }

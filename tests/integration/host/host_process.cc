@@ -33,6 +33,8 @@ void HostProcess::close_input() {
   if (process_) test_platform::close_input(*process_);
 }
 
+bool HostProcess::send_stop_signal() { return process_ && test_platform::send_stop_signal(*process_); }
+
 void HostProcess::collect(Stream stream) {
   char buffer[4096];
   for (;;) {

@@ -31,6 +31,8 @@ class HostProcess {
   // Writes `command` and a line end to the host's standard input.
   void send(std::string_view command);
   void close_input();
+  // SIGTERM; false where the platform cannot send it.
+  bool send_stop_signal();
 
   // Waits up to `limit` for the next line of `stream` that contains `text`, and returns it whole.
   // Lines before it are passed over; each line is found at most once.

@@ -106,6 +106,22 @@ TEST_F(HostTest, ServesStatusAndQuitsWithExitZero) {
   EXPECT_EQ(host->next_line(Stream::error, "no_such_command", 10s), "liverydock-host: unknown command: no_such_command");
   host->send("quit");
   EXPECT_EQ(host->wait_for_exit(15s), 0);
+  // Sanitizer builds report faults at unload and exit here.
+  host->wait_for_end_of_output(10s);
+  const std::string messages = host->all(Stream::error);
+  EXPECT_EQ(messages.find("Sanitizer"), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("runtime error"), std::string::npos) << messages;
+}
+
+TEST_F(HostTest, EndOfInputKeepsServingAndStopSignalUnloadsAndExitsZero) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  host->close_input();
+  ASSERT_TRUE(host->next_line(Stream::error, "end of input", 10s));
+  EXPECT_EQ(http_call("GET", "/status").status, 200);
+  if (!host->send_stop_signal()) GTEST_SKIP() << "no stop signal to send on this platform";
+  EXPECT_TRUE(host->next_line(Stream::error, "unloaded the plugin", 10s)) << host->all(Stream::error);
+  EXPECT_EQ(host->wait_for_exit(10s), 0);
 }
 
 TEST_F(HostTest, PresetsOverHttpEqualTheFileTheConsoleCommandWrites) {

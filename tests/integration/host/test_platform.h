@@ -30,6 +30,8 @@ bool write_input(Process& process, std::string_view bytes);
 void close_input(Process& process);
 // Blocks until some bytes of standard output (`error_stream` false) or error arrive; 0 at their end.
 [[nodiscard]] std::size_t read_output(Process& process, bool error_stream, char* buffer, std::size_t size);
+// Sends SIGTERM; false where the platform has no such signal for a child (Windows).
+bool send_stop_signal(Process& process);
 // Ends the process at once (its pipes close, so blocked reads return).
 void kill_process(Process& process);
 // The exit code, once the process has ended within `limit`; nothing while it still runs.

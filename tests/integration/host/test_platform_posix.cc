@@ -102,6 +102,8 @@ std::size_t read_output(Process& process, bool error_stream, char* buffer, std::
   }
 }
 
+bool send_stop_signal(Process& process) { return kill(process.pid, SIGTERM) == 0; }
+
 void kill_process(Process& process) {
   if (!process.exit_code && process.pid > 0) kill(process.pid, SIGKILL);
 }

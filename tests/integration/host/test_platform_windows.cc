@@ -133,6 +133,8 @@ std::size_t read_output(Process& process, bool error_stream, char* buffer, std::
   return got;
 }
 
+bool send_stop_signal(Process&) { return false; }
+
 void kill_process(Process& process) {
   if (!process.exit_code && process.process != nullptr) TerminateProcess(process.process, 137);
 }
