@@ -1,0 +1,94 @@
+// The presets document as the game thread builds it for GET /presets: the heavy garage of the goal
+// (5,000 owned items with 3 attributes each, 250 presets of 2 teams with 20 slots), and two series
+// that show how the cost grows with the owned items and with the presets. Garages are generated and
+// loaded once per shape, outside the timed loop.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "garage_generator.h"
+#include "pluginsdk/sim/garage.h"
+#include "presets/presets_document.h"
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20240611;
+
+// One loaded game per shape, kept for the whole run; null (and `error` set) when the garage is refused.
+sim::Game* game_for(const GarageShape& shape, std::string& error) {
+  using Key = std::tuple<int, int, int, int>;
+  static std::map<Key, sim::GarageLoad> games;
+  const Key key{shape.owned, shape.presets, shape.slots, shape.attributes_per_item};
+  auto found = games.find(key);
+  if (found == games.end()) {
+    found = games.emplace(key, sim::load_garage_text(make_garage_json(shape), "generated garage")).first;
+  }
+  error = found->second.error;
+  return found->second.game.get();
+}
+
+void run_document(benchmark::State& state, const GarageShape& shape) {
+  std::string error;
+  sim::Game* game = game_for(shape, error);
+  if (game == nullptr) {
+    state.SkipWithError(("generated garage refused: " + error).c_str());
+    return;
+  }
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    http::Response response = presets_document(&wrapper);
+    bytes = response.body.size();
+    benchmark::DoNotOptimize(response);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["document_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_heavy(benchmark::State& state) { run_document(state, GarageShape{kSeed, 5000, 250, 20, 3}); }
+
+// Owned items grow, presets stay at 250.
+void BM_by_owned(benchmark::State& state) {
+  const auto owned = static_cast<int>(state.range(0));
+  run_document(state, GarageShape{kSeed, owned, 250, 20, 3});
+  state.SetComplexityN(owned);
+}
+
+// Presets grow, owned items stay at 5,000.
+void BM_by_presets(benchmark::State& state) {
+  const auto presets = static_cast<int>(state.range(0));
+  run_document(state, GarageShape{kSeed, 5000, presets, 20, 3});
+  state.SetComplexityN(presets);
+}
+
+// The answer while the game has not loaded the presets: two getters and a copy.
+void BM_not_loaded(benchmark::State& state) {
+  sim::GarageLoad load = sim::load_garage_text(R"({"inventory_loaded": false})", "not loaded");
+  if (!load.game) {
+    state.SkipWithError(("garage refused: " + load.error).c_str());
+    return;
+  }
+  GameWrapper wrapper = sim::game_wrapper(*load.game);
+  for (auto _ : state) {
+    http::Response response = presets_document(&wrapper);
+    benchmark::DoNotOptimize(response);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_heavy)->Name("presets_document/heavy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_by_owned)
+    ->Name("presets_document/owned")
+    ->Arg(500)->Arg(1500)->Arg(5000)->Arg(15000)->Arg(50000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_by_presets)
+    ->Name("presets_document/presets")
+    ->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_not_loaded)->Name("presets_document/not_loaded");
