@@ -4,3 +4,4 @@ import './suites/static_server.mjs';
 import './suites/schemas.mjs';
 import './suites/page.mjs';
 import './suites/origins.mjs';
+import './suites/companion.mjs';

@@ -12,13 +12,13 @@ const NOT_LISTENING = /^Liverydock: not listening: /;
 // Starts liverydock-host and waits until the plugin listens. Throws with the host's output when it
 // does not (for instance when port 45163 is taken).
 export async function start_host({ garage, plugin } = {}) {
+  if (!fs.existsSync(host_program)) {
+    throw new Error(`${host_program} is missing: build the release preset first (or set LIVERYDOCK_BUILD)`);
+  }
   const work_dir = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-host-'));
   const args = ['--data', path.join(work_dir, 'data'), '--tick-ms', '8'];
   if (garage) args.push('--garage', garage);
   if (plugin) args.push('--plugin', plugin);
-  if (!fs.existsSync(host_program)) {
-    throw new Error(`${host_program} is missing: build the release preset first (or set LIVERYDOCK_BUILD)`);
-  }
   const watched = await start_process(host_program, args, {
     cwd: work_dir,
     stdin: 'pipe',
