@@ -1,6 +1,6 @@
 #include "presets/import_preset.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -37,25 +37,46 @@ http::Response no_preset_added() {
   return {409, R"({"error":"The game didn't add a preset. Is your preset list full?"})"};
 }
 
-// What the user can equip, read once per import. `owned` keeps the index of the owned array.
+// The owned copies of the requested products, in the order of the owned array, each with its index
+// there. pick_owned_item looks at no other copy, so leaving the rest out changes no choice, and it
+// spares decoding the attributes of every copy and walking thousands of them once per item.
+struct OwnedCopies {
+  std::vector<OwnedItem> items;
+  std::vector<int> array_index;
+};
+
+// What the user can equip, read once per import.
 struct Stock {
-  std::vector<OwnedItem> owned;
+  OwnedCopies owned;
   std::set<std::int32_t> unlocked;
   std::map<std::int32_t, std::int32_t> slot_defaults;  // slot index -> default product id, 0 for none
 };
 
-std::vector<OwnedItem> read_owned_items(const ArrayWrapper<OnlineProductWrapper>& owned) {
-  std::vector<OwnedItem> list;
+// `wanted`: the requested product ids, sorted. Null entries of the array are passed over.
+OwnedCopies read_owned_copies(const ArrayWrapper<OnlineProductWrapper>& owned,
+                              const std::vector<std::int32_t>& wanted) {
+  OwnedCopies copies;
   for (int i = 0; i < owned.Count(); ++i) {
     const OnlineProductWrapper copy = owned.Get(i);
-    if (copy.IsNull()) {
-      list.push_back(OwnedItem{});  // keeps the list's indexes equal to the array's
-      continue;
-    }
+    if (copy.IsNull()) continue;
+    const std::int32_t product = copy.GetProductID();
+    if (!std::binary_search(wanted.begin(), wanted.end(), product)) continue;
     const ItemAttributes attributes = read_item_attributes(copy.GetAttributes());
-    list.push_back(OwnedItem{copy.GetProductID(), attributes.paint, attributes.team, attributes.edition});
+    copies.items.push_back(OwnedItem{product, attributes.paint, attributes.team, attributes.edition});
+    copies.array_index.push_back(i);
   }
-  return list;
+  return copies;
+}
+
+// The products the text asks for (not the clearing ones), sorted and unique.
+std::vector<std::int32_t> requested_products(const std::vector<SitePresetItem>& items) {
+  std::vector<std::int32_t> products;
+  for (const SitePresetItem& item : items) {
+    if (item.product != 0) products.push_back(item.product);
+  }
+  std::sort(products.begin(), products.end());
+  products.erase(std::unique(products.begin(), products.end()), products.end());
+  return products;
 }
 
 std::set<std::int32_t> read_unlocked_products(const ItemsWrapper& items) {
@@ -91,15 +112,16 @@ std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, con
     return kCleared;
   }
   const bool unlocked_allowed = item.edition == 0 && item.slot >= 0 && stock.unlocked.count(item.product) > 0;
-  const OwnedItemPick pick = pick_owned_item(stock.owned, item, unlocked_allowed);
+  const OwnedItemPick pick = pick_owned_item(stock.owned.items, item, unlocked_allowed);
   if (pick.index >= 0) {
-    const OnlineProductWrapper copy = owned_array.Get(pick.index);
+    const auto chosen_at = static_cast<std::size_t>(pick.index);
+    const OnlineProductWrapper copy = owned_array.Get(stock.owned.array_index[chosen_at]);
     if (item.slot >= 0) {
       preset.EquipProduct(copy.GetInstanceIDV2(), item.slot, item.team);
     } else {
       preset.EquipProduct(copy, item.team);
     }
-    const OwnedItem& chosen = stock.owned[static_cast<std::size_t>(pick.index)];
+    const OwnedItem& chosen = stock.owned.items[chosen_at];
     return chosen.paint == item.paint && chosen.team_edition == item.team_edition ? kEquipped : kOtherPaint;
   }
   if (pick.use_unlocked) {
@@ -173,7 +195,8 @@ http::Response import_preset(GameWrapper* game, std::string body) {
 
   // Held to the end: a chosen copy is fetched again from it by its index.
   const ArrayWrapper<OnlineProductWrapper> owned_array = items.GetOwnedProducts();
-  const Stock stock{read_owned_items(owned_array), read_unlocked_products(items), read_slot_defaults(items)};
+  const Stock stock{read_owned_copies(owned_array, requested_products(site.items)), read_unlocked_products(items),
+                    read_slot_defaults(items)};
 
   LoadoutSetWrapper preset = save.AddPreset();
   if (preset.IsNull()) return no_preset_added();

@@ -8,7 +8,7 @@
 
 #include "presets/site_preset.h"
 
-// One entry of the owned-products array, at the same index; a null entry is four zeros.
+// One owned copy as the import weighs it: its product and the ids of its attributes.
 struct OwnedItem {
   std::int32_t product = 0;
   std::int32_t paint = 0;
