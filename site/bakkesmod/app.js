@@ -30,29 +30,34 @@ const el = (id) => document.getElementById(id);
 
 // Sends one request and reads the whole answer as bytes. A request that fails at the network level
 // is sent once more: Chromium opens the connection before it asks the user for the local-network
-// permission, the plugin closes a connection that stays silent for 3 seconds, and the request made
-// after the answer then fails. Answers with any HTTP status are never resent.
+// permission, the plugin closes a connection that stays silent for 3 seconds, and the request sent
+// over it once the user has answered then fails. Answers with any HTTP status are never resent.
 // Resolves to {status, bytes} or {network: true, timed_out}.
 async function call_plugin(path, init = {}) {
-  let timed_out = false;
   for (let attempt = 0; attempt < 2; attempt++) {
+    let response;
     try {
-      const response = await fetch(PLUGIN + path, {
+      response = await fetch(PLUGIN + path, {
         ...init,
         cache: 'no-store',
         credentials: 'omit',
         signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
       });
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      return { status: response.status, bytes };
     } catch (error) {
       if (error && (error.name === 'TimeoutError' || error.name === 'AbortError')) {
-        timed_out = true;
-        break;  // the request may have reached the plugin; sending it again could import twice
+        // The request may have reached the plugin; sending it again could import twice.
+        return { network: true, timed_out: true };
       }
+      continue;
+    }
+    try {
+      return { status: response.status, bytes: new Uint8Array(await response.arrayBuffer()) };
+    } catch (error) {
+      // The plugin has answered, so the request is not sent again.
+      return { network: true, timed_out: Boolean(error && error.name === 'TimeoutError') };
     }
   }
-  return { network: true, timed_out };
+  return { network: true, timed_out: false };
 }
 
 function decode_json(bytes) {
