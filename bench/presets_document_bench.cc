@@ -11,6 +11,7 @@
 
 #include "garage_generator.h"
 #include "pluginsdk/sim/garage.h"
+#include "presets/item_attributes.h"
 #include "presets/presets_document.h"
 
 namespace {
@@ -64,6 +65,22 @@ void BM_by_presets(benchmark::State& state) {
   state.SetComplexityN(presets);
 }
 
+// The owned-product index alone, on the heavy garage: the part of the document's cost that is reading
+// the inventory rather than writing text.
+void BM_index_heavy(benchmark::State& state) {
+  std::string error;
+  sim::Game* game = game_for(GarageShape{kSeed, 5000, 250, 20, 3}, error);
+  if (game == nullptr) {
+    state.SkipWithError(("generated garage refused: " + error).c_str());
+    return;
+  }
+  ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
+  for (auto _ : state) {
+    OwnedProductIndex index = index_owned_products(items);
+    benchmark::DoNotOptimize(index);
+  }
+}
+
 // The answer while the game has not loaded the presets: two getters and a copy.
 void BM_not_loaded(benchmark::State& state) {
   sim::GarageLoad load = sim::load_garage_text(R"({"inventory_loaded": false})", "not loaded");
@@ -91,4 +108,5 @@ BENCHMARK(BM_by_presets)
     ->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_index_heavy)->Name("presets_document/heavy_index_only")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_not_loaded)->Name("presets_document/not_loaded");

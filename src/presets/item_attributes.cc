@@ -1,5 +1,6 @@
 #include "presets/item_attributes.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -13,9 +14,11 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 ItemAttributes read_item_attributes(ArrayWrapper<ProductAttributeWrapper> attributes) {
   ItemAttributes result;
-  // Room for the usual type names ("ProductAttribute_..._TA", quotes and comma) in one allocation.
-  constexpr std::size_t kTypeNameRoom = 40;
-  if (const int count = attributes.Count(); count > 0) result.types.reserve(kTypeNameRoom * static_cast<std::size_t>(count));
+  // Room for a few usual type names ("ProductAttribute_..._TA", quotes and comma) in one allocation.
+  constexpr int kTypeNameRoom = 40;
+  constexpr int kUsualAttributeCount = 8;
+  const int count = std::min(attributes.Count(), kUsualAttributeCount);
+  if (count > 0) result.types.reserve(static_cast<std::size_t>(kTypeNameRoom * count));
   for (int i = 0; i < attributes.Count(); ++i) {
     const ProductAttributeWrapper attribute = attributes.Get(i);
     if (attribute.IsNull()) continue;
