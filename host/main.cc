@@ -51,6 +51,7 @@ int run_host(const host::HostOptions& options) {
   session.plugin_file = options.plugin_file.empty() ? default_plugin_file() : options.plugin_file;
 
   host::watch_stop_signals();
+  host::keep_socket_library_loaded();
   if (!host::load_session_plugin(session)) return exit_failure;
   host::print_host_message("game running: garage " +
                            (options.garage_file.empty() ? std::string("built-in sample") : options.garage_file.string()) +

@@ -29,6 +29,10 @@ void close_library(void* library);
 void watch_stop_signals();
 [[nodiscard]] bool stop_requested();
 
+// Starts the platform's socket library for the whole run, as the game does (it is online): a plugin's
+// own start-up and clean-up then never unload it between plugin loads. Nothing to do on POSIX.
+void keep_socket_library_loaded();
+
 // Standard output and error pass bytes unchanged (no CR added before LF on Windows).
 void use_raw_output_streams();
 

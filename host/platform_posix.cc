@@ -50,6 +50,8 @@ void watch_stop_signals() {
 
 bool stop_requested() { return stop_flag.load(); }
 
+void keep_socket_library_loaded() {}
+
 void use_raw_output_streams() {}
 
 }  // namespace host

@@ -1,4 +1,5 @@
 // Windows side of platform.h: LoadLibraryW, GetModuleFileNameW, console control handler.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <fcntl.h>
@@ -65,6 +66,11 @@ std::filesystem::path executable_folder() {
 void watch_stop_signals() { SetConsoleCtrlHandler(on_console_control, TRUE); }
 
 bool stop_requested() { return stop_flag.load(); }
+
+void keep_socket_library_loaded() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);  // never cleaned up: it lasts until the process ends
+}
 
 void use_raw_output_streams() {
   _setmode(_fileno(stdout), _O_BINARY);

@@ -12,8 +12,9 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments)
 HostProcess::~HostProcess() {
   if (!process_) return;
   if (!test_platform::wait_for_exit(*process_, 0ms)) {
-    send("quit");
-    if (!test_platform::wait_for_exit(*process_, 15s)) test_platform::kill_process(*process_);
+    // With its input closed the host no longer reads quit; it is ended after a short grace.
+    if (!input_closed_) send("quit");
+    if (!test_platform::wait_for_exit(*process_, input_closed_ ? 1s : 15s)) test_platform::kill_process(*process_);
   }
   wait_for_end_of_output(15s);
   for (std::thread& reader : readers_) reader.join();
@@ -31,6 +32,7 @@ void HostProcess::send(std::string_view command) {
 
 void HostProcess::close_input() {
   if (process_) test_platform::close_input(*process_);
+  input_closed_ = true;
 }
 
 bool HostProcess::send_stop_signal() { return process_ && test_platform::send_stop_signal(*process_); }

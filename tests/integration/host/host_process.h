@@ -59,6 +59,7 @@ class HostProcess {
   Collected output_;
   Collected error_;
   std::vector<std::thread> readers_;
+  bool input_closed_ = false;
 };
 
 // Why a liverydock-host run ended: its exit code and what it printed.
