@@ -257,6 +257,18 @@ TEST_F(HostTest, ConsoleCommandReportsADataFolderItCannotWriteTo) {
       << *line;
 }
 
+TEST_F(HostTest, DefaultGarageIsTheBuiltInSample) {
+  HostProcess host({"--data", test_platform::native_path(data_folder().string())});
+  ASSERT_TRUE(host.next_line(Stream::error, "built-in sample", 20s)) << host.all(Stream::error);
+  const nlohmann::json game = saved_game(host);
+  const nlohmann::json sample =
+      nlohmann::json::parse(read_file(test_platform::native_path(std::string(LIVERYDOCK_SOURCE_DIR) + "/examples/garage.json")), nullptr, false);
+  ASSERT_TRUE(game.is_object());
+  ASSERT_TRUE(sample.is_object());
+  EXPECT_EQ(game["presets"], sample["presets"]);
+  EXPECT_EQ(game["owned"], sample["owned"]);
+}
+
 TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
   struct Case {
     const char* name;
