@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "game.h"
 #include "pluginsdk/sim/garage.h"
@@ -26,6 +27,31 @@ std::string key_path(const std::string& path, std::string_view key) {
 
 std::string index_path(const std::string& path, std::size_t index) {
   return path + "[" + std::to_string(index) + "]";
+}
+
+// `text` on one line: control bytes (a key's "\n", a raw line break the parser quotes) become the
+// escapes JSON writes for them, so a refused garage is always reported in one line.
+std::string one_line(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 int hex_digit(char c) {
@@ -389,11 +415,11 @@ GarageLoad load_garage_text(std::string_view json_text, std::string_view label) 
   try {
     root = json::parse(json_text.begin(), json_text.end());
   } catch (const json::parse_error& failure) {
-    return GarageLoad{nullptr, std::string(label) + ": not valid JSON: " + failure.what()};
+    return GarageLoad{nullptr, one_line(std::string(label) + ": not valid JSON: " + failure.what())};
   }
   GamePtr game(new Game);
   Loader loader(label, *game);
-  if (!loader.load(root)) return GarageLoad{nullptr, loader.error()};
+  if (!loader.load(root)) return GarageLoad{nullptr, one_line(loader.error())};
   return GarageLoad{std::move(game), std::string()};
 }
 
@@ -401,9 +427,9 @@ GarageLoad load_garage_file(const std::filesystem::path& file) {
   std::error_code ignored;
   std::ifstream in;
   if (!std::filesystem::is_directory(file, ignored)) in.open(file, std::ios::binary);
-  if (!in.is_open() || !in) return GarageLoad{nullptr, file.string() + ": cannot read the file"};
+  if (!in.is_open() || !in) return GarageLoad{nullptr, one_line(file.string() + ": cannot read the file")};
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return GarageLoad{nullptr, file.string() + ": cannot read the file"};
+  if (in.bad()) return GarageLoad{nullptr, one_line(file.string() + ": cannot read the file")};
   return load_garage_text(text, file.string());
 }
 

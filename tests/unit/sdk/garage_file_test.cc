@@ -185,6 +185,32 @@ TEST(GarageLoad, NotJsonQuotesTheParser) {
   EXPECT_GT(load.error.size(), std::string("garage.json: not valid JSON: ").size());
 }
 
+// The host prints a refusal as one line: a key or a parser quote holding a line break once split it.
+TEST(GarageLoad, RefusalIsOneLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;  // exact text, or empty to check only the line
+  };
+  const Case cases[] = {
+      {"key with a line break", R"({"a\nb": 1})", R"(garage.json: a\nb: unknown key)"},
+      {"nested key with a tab and a control byte", R"({"owned": [{"x\t\u0001": 1}]})",
+       R"(garage.json: owned[0].x\t\u0001: unknown key)"},
+      {"raw line break inside a string", "{\"owned\": \"a\r\nb\"}", ""},
+      {"file cut short over several lines", "{\n  \"owned\": [\n    {\"product\": 1,\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sim::GarageLoad load = sim::load_garage_text(c.text, "garage.json");
+    EXPECT_FALSE(load.game);
+    if (!c.error.empty()) EXPECT_EQ(load.error, c.error);
+    EXPECT_EQ(load.error.rfind("garage.json: ", 0), 0u) << load.error;
+    for (const char byte : load.error) {
+      EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) << load.error;
+    }
+  }
+}
+
 TEST(GarageLoad, FilesAreNamedByTheirPath) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("liverydock_sdk_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
