@@ -279,6 +279,8 @@ TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
       {"missing plugin", {"--plugin", test_platform::native_path((scratch_ / "none.so").string())}, "no plugin library at"},
       {"library without entry points", {"--plugin", test_platform::native_path(LIVERYDOCK_SDK_LIBRARY)}, "is not a plugin"},
       {"bad garage", {"--garage", fixture("host_bad_garage.json")}, "owned[0].instance"},
+      {"garage key with a line break", {"--garage", fixture("host_line_break_key_garage.json")},
+       R"(note\nsecond line: unknown key)"},
       {"unknown option", {"--port", "1"}, "unknown option --port"},
       {"bad tick", {"--tick-ms", "0"}, "--tick-ms"},
   };
