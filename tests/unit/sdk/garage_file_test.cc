@@ -203,7 +203,9 @@ TEST(GarageLoad, RefusalIsOneLine) {
     SCOPED_TRACE(c.name);
     const sim::GarageLoad load = sim::load_garage_text(c.text, "garage.json");
     EXPECT_FALSE(load.game);
-    if (!c.error.empty()) EXPECT_EQ(load.error, c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(load.error, c.error);
+    }
     EXPECT_EQ(load.error.rfind("garage.json: ", 0), 0u) << load.error;
     for (const char byte : load.error) {
       EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) << load.error;
