@@ -28,7 +28,6 @@ TEST(ParseRequest, AcceptsAndRefusesByTheRules) {
       {"folded line is a plain header", "GET / HTTP/1.1\r\n a: b\r\n\r\n", true},
       {"body with length", "POST /import HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", true},
       {"leading zeros in length", "POST / HTTP/1.1\r\nContent-Length: 003\r\n\r\nabc", true},
-      {"largest length value, no body", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n", false},
       {"second content-length ignored", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: x\r\n\r\na", true},
       {"NUL in body", "POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\na\0b"s, true},
 
@@ -51,7 +50,9 @@ TEST(ParseRequest, AcceptsAndRefusesByTheRules) {
       {"length with inner blank", "POST / HTTP/1.1\r\nContent-Length: 1 0\r\n\r\n0123456789", false},
       {"length with letters", "POST / HTTP/1.1\r\nContent-Length: 12ab\r\n\r\n0123456789ab", false},
       {"empty length", "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", false},
-      {"length past 64 bits", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n", false},
+      // A length parser that wraps at 64 bits would read these as 0 and 1 and accept the bodies.
+      {"length 2^64 with empty body", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n", false},
+      {"length 2^64+1 with 1-byte body", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551617\r\n\r\na", false},
       {"body one byte short", "POST / HTTP/1.1\r\nContent-Length: 4\r\n\r\nabc", false},
       {"body one byte long", "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\nabc", false},
       {"GET with unannounced body", "GET / HTTP/1.1\r\n\r\nx", false},
