@@ -3,9 +3,11 @@
 // single items. Game thread only: both functions call into the game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/items_wrapper.h"
@@ -34,9 +36,34 @@ struct InstanceIdLess {
   }
 };
 
-using OwnedProductIndex = std::map<ProductInstanceID, ItemAttributes, InstanceIdLess>;
+// The attributes that the index keeps for one owned item: an ItemAttributes whose types text stands in
+// the index's shared text rather than in a string of its own.
+struct OwnedItemEntry {
+  std::int32_t paint = 0;
+  std::int32_t team = 0;
+  std::int32_t edition = 0;
+  std::size_t types_offset = 0;  // where the item's types text starts in OwnedProductIndex::types
+  std::size_t types_size = 0;
+};
+
+// The owned items by instance id: an ordered map kept as sorted arrays, so that building it costs one
+// sort instead of a node per item, and a lookup is a binary search over the ids alone.
+struct OwnedProductIndex {
+  std::vector<ProductInstanceID> ids;   // ascending by InstanceIdLess, one per distinct id
+  std::vector<OwnedItemEntry> entries;  // entries[i] holds the attributes of ids[i]
+  std::string types;                    // the entries' types texts, back to back
+};
 
 // Every non-null owned item's attributes under its instance id; when two items share an id, the later
 // one in the owned array wins. Empty when the user owns nothing.
 // REQUIRES: game thread; `items` is not null.
 [[nodiscard]] OwnedProductIndex index_owned_products(ItemsWrapper& items);
+
+// The entry whose id equals `id` in both words, or null when the index has none (the item then counts
+// as having no attributes). The pointer lives as long as the index is unchanged.
+[[nodiscard]] const OwnedItemEntry* find_owned_item(const OwnedProductIndex& index, const ProductInstanceID& id);
+
+// The types text of `entry`, an entry of `index`; valid while the index is unchanged.
+[[nodiscard]] inline std::string_view types_of(const OwnedProductIndex& index, const OwnedItemEntry& entry) {
+  return std::string_view(index.types).substr(entry.types_offset, entry.types_size);
+}

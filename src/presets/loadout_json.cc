@@ -14,9 +14,6 @@ namespace {
 constexpr int kPrimaryFinishSlot = 7;
 constexpr int kAccentFinishSlot = 12;
 
-// What a slot carries when its instance id is not among the owned items.
-const ItemAttributes kNoAttributes{};
-
 // The product in `slot` when the array reaches that far and it is above 0, else `fallback`.
 int finish_from_slot(const ArrayWrapper<int>& products, int slot, int fallback) {
   if (products.Count() <= slot) return fallback;
@@ -42,8 +39,9 @@ class ItemHead {
   char* end_ = buffer_;
 };
 
-void append_item(std::string& out, int slot, int product, const ProductInstanceID& instance,
-                 const ItemAttributes& attributes) {
+// Writes one item; `attributes` is the slot's entry in the index, or null for an item without any.
+void append_item(std::string& out, const OwnedProductIndex& index, int slot, int product,
+                 const ProductInstanceID& instance, const OwnedItemEntry* attributes) {
   ItemHead head;
   if (out.back() != '[') head.put(",");
   head.put("{\"slot\":");
@@ -51,18 +49,18 @@ void append_item(std::string& out, int slot, int product, const ProductInstanceI
   head.put(",\"product\":");
   head.put_decimal(product);
   head.put(",\"paint\":");
-  head.put_decimal(attributes.paint);
+  head.put_decimal(attributes != nullptr ? attributes->paint : 0);
   head.put(",\"team\":");
-  head.put_decimal(attributes.team);
+  head.put_decimal(attributes != nullptr ? attributes->team : 0);
   head.put(",\"edition\":");
-  head.put_decimal(attributes.edition);
+  head.put_decimal(attributes != nullptr ? attributes->edition : 0);
   head.put(",\"instance\":\"");
   head.put_hex(instance.first_word);
   head.put(":");
   head.put_hex(instance.second_word);
   head.put("\",\"types\":[");
   out += head.text();
-  out += attributes.types;
+  if (attributes != nullptr) out += types_of(index, *attributes);
   out += "]}";
 }
 
@@ -82,8 +80,7 @@ void append_loadout_json(std::string& out, const OwnedProductIndex& index, Loado
     if (product <= 0) continue;
     const auto position = static_cast<std::size_t>(slot);
     const ProductInstanceID instance = position < instances.size() ? instances[position] : ProductInstanceID{};
-    const auto found = index.find(instance);
-    append_item(out, slot, product, instance, found != index.end() ? found->second : kNoAttributes);
+    append_item(out, index, slot, product, instance, find_owned_item(index, instance));
   }
 
   // Colour ids are unsigned bytes: widen before writing so 200 stays 200.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -59,22 +60,68 @@ TEST(IndexOwnedProducts, OneEntryPerInstanceIdAndTheLaterCopyReplacesAllFields) 
   const OwnedProductIndex index = index_owned_products(items);
 
   // 14 copies (two null entries skipped), two of which share 2:1.
-  EXPECT_EQ(index.size(), 13u);
-  const auto shared = index.find(ProductInstanceID{2, 1});
-  ASSERT_NE(shared, index.end());
-  EXPECT_EQ(shared->second.paint, 0);  // the earlier copy's paint 1 and team 1 are gone, not merged
-  EXPECT_EQ(shared->second.team, 0);
-  EXPECT_EQ(shared->second.edition, 2);
-  EXPECT_EQ(shared->second.types, R"("ProductAttribute_SpecialEdition_TA")");
-  EXPECT_EQ(index.count(ProductInstanceID{1, 1}), 1u);
-  EXPECT_EQ(index.count(ProductInstanceID{0, 0}), 0u);
+  ASSERT_EQ(index.ids.size(), 13u);
+  ASSERT_EQ(index.entries.size(), 13u);
+  EXPECT_TRUE(std::is_sorted(index.ids.begin(), index.ids.end(), InstanceIdLess{}));
+  const OwnedItemEntry* shared = find_owned_item(index, ProductInstanceID{2, 1});
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->paint, 0);  // the earlier copy's paint 1 and team 1 are gone, not merged
+  EXPECT_EQ(shared->team, 0);
+  EXPECT_EQ(shared->edition, 2);
+  EXPECT_EQ(types_of(index, *shared), R"("ProductAttribute_SpecialEdition_TA")");
+  EXPECT_NE(find_owned_item(index, ProductInstanceID{1, 1}), nullptr);
+  EXPECT_EQ(find_owned_item(index, ProductInstanceID{0, 0}), nullptr);
+}
+
+// Ids arrive out of order, one of them three times and apart; the type names repeat across items, so
+// each item's types text must be its own even though the listings of a name are shared.
+TEST(IndexOwnedProducts, UnorderedIdsFindTheirOwnItemAndTheLastCopyWins) {
+  const sim::GamePtr game = load_text(R"({"owned": [
+    {"product": 1, "instance": "ff:0", "attributes": [{"type": "ProductAttribute_Painted_TA", "value": 1}]},
+    {"product": 2, "instance": "3:9", "attributes": [{"type": "X", "value": 0}, {"type": "ProductAttribute_Painted_TA", "value": 2}]},
+    {"product": 3, "instance": "ffffffffffffffff:1", "attributes": []},
+    {"product": 4, "instance": "3:9", "attributes": [{"type": "ProductAttribute_TeamEdition_TA", "value": 4}]},
+    {"product": 5, "instance": "0:0", "attributes": [{"type": "X", "value": 0}]},
+    {"product": 6, "instance": "3:9", "attributes": [{"type": "X", "value": 0}, {"type": "X", "value": 0}]},
+    {"product": 7, "instance": "3:8", "attributes": [{"type": "ProductAttribute_Painted_TA", "value": 7}]}
+  ]})");
+  ASSERT_TRUE(game);
+  ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
+  const OwnedProductIndex index = index_owned_products(items);
+
+  struct Case {
+    const char* name;
+    ProductInstanceID id;
+    std::int32_t paint, team;
+    std::string types;
+  };
+  const Case cases[] = {
+      {"largest first word", {0xffffffffffffffffu, 1}, 0, 0, ""},
+      {"three copies: only the last counts", {3, 9}, 0, 0, R"("X","X")"},
+      {"neighbour of the repeated id", {3, 8}, 7, 0, R"("ProductAttribute_Painted_TA")"},
+      {"zero id owned", {0, 0}, 0, 0, R"("X")"},
+      {"first item", {0xff, 0}, 1, 0, R"("ProductAttribute_Painted_TA")"},
+  };
+  EXPECT_EQ(index.ids.size(), 5u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OwnedItemEntry* entry = find_owned_item(index, c.id);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->paint, c.paint);
+    EXPECT_EQ(entry->team, c.team);
+    EXPECT_EQ(types_of(index, *entry), c.types);
+  }
+  EXPECT_EQ(find_owned_item(index, ProductInstanceID{3, 10}), nullptr);
+  EXPECT_EQ(find_owned_item(index, ProductInstanceID{0xff, 1}), nullptr);
 }
 
 TEST(IndexOwnedProducts, NoOwnedItemsGiveAnEmptyIndex) {
   const sim::GamePtr game = load_text(R"({"owned": [null, null]})");
   ASSERT_TRUE(game);
   ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
-  EXPECT_TRUE(index_owned_products(items).empty());
+  const OwnedProductIndex index = index_owned_products(items);
+  EXPECT_TRUE(index.ids.empty());
+  EXPECT_EQ(find_owned_item(index, ProductInstanceID{}), nullptr);
 }
 
 TEST(InstanceIdLess, OrdersByFirstWordThenSecondAsUnsigned) {
