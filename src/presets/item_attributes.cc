@@ -121,7 +121,9 @@ OwnedProductIndex index_owned_products(ItemsWrapper& items) {
   }
 
   std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-    return a.id != b.id ? InstanceIdLess{}(a.id, b.id) : a.position < b.position;
+    if (a.id.first_word != b.id.first_word) return a.id.first_word < b.id.first_word;
+    if (a.id.second_word != b.id.second_word) return a.id.second_word < b.id.second_word;
+    return a.position < b.position;
   });
   index.ids.reserve(keys.size());
   index.entries.reserve(keys.size());
@@ -135,7 +137,19 @@ OwnedProductIndex index_owned_products(ItemsWrapper& items) {
 }
 
 const OwnedItemEntry* find_owned_item(const OwnedProductIndex& index, const ProductInstanceID& id) {
-  const auto at = std::lower_bound(index.ids.begin(), index.ids.end(), id, InstanceIdLess{});
-  if (at == index.ids.end() || *at != id) return nullptr;
-  return &index.entries[static_cast<std::size_t>(at - index.ids.begin())];
+  if (index.ids.empty()) return nullptr;
+  // Lower bound by halving, written so that each step is a select rather than a branch: the steps
+  // taken depend on the id, so the processor could not guess them.
+  const ProductInstanceID* base = index.ids.data();
+  std::size_t count = index.ids.size();
+  while (count > 1) {
+    const std::size_t half = count / 2;
+    const ProductInstanceID& probe = base[half - 1];
+    const bool below = (probe.first_word < id.first_word) |
+                       ((probe.first_word == id.first_word) & (probe.second_word < id.second_word));
+    base += below ? half : 0;
+    count -= half;
+  }
+  if (*base != id) return nullptr;
+  return &index.entries[static_cast<std::size_t>(base - index.ids.data())];
 }

@@ -1,5 +1,6 @@
 #include "presets/loadout_json.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -21,47 +22,89 @@ int finish_from_slot(const ArrayWrapper<int>& products, int slot, int fallback) 
   return product > 0 ? product : fallback;
 }
 
-// One item object, written into a buffer on the stack so that each item costs a few appends to the
+// The two lower-case hexadecimal digits of every byte value, high nibble first: "000102...ff".
+constexpr std::array<char, 512> make_hex_pairs() {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = kDigits[b >> 4];
+    pairs[2 * b + 1] = kDigits[b & 0x0F];
+  }
+  return pairs;
+}
+constexpr std::array<char, 512> kHexPairs = make_hex_pairs();
+
+// One item object, written into a buffer on the stack so that each item costs one append to the
 // document instead of one per fragment. The longest head (every number at its widest, both instance
-// words at 16 digits, the comma before it) is 160 characters.
-class ItemHead {
+// words at 16 digits, the comma before it) is 160 characters; the types text follows when it fits.
+class ItemText {
  public:
+  static constexpr std::size_t kCapacity = 512;
+
+  std::size_t room() const { return static_cast<std::size_t>(buffer_ + kCapacity - end_); }
   void put(std::string_view fragment) {
     std::memcpy(end_, fragment.data(), fragment.size());
     end_ += fragment.size();
   }
-  void put_decimal(std::int32_t value) { end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value).ptr; }
-  void put_hex(std::uint64_t value) { end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value, 16).ptr; }
+  void put_decimal(std::int32_t value) {
+    // Most numbers of an item are small ids and zeros.
+    if (value >= 0 && value < 10) {
+      *end_++ = static_cast<char>('0' + value);
+      return;
+    }
+    end_ = std::to_chars(end_, buffer_ + kCapacity, value).ptr;
+  }
+  // Lower-case hexadecimal without leading zeros: two digits per byte from the lowest byte up, then
+  // the leading zero of the top byte dropped (zero itself keeps one digit).
+  void put_hex(std::uint64_t value) {
+    char digits[16];
+    char* first = digits + sizeof digits;
+    do {
+      first -= 2;
+      std::memcpy(first, &kHexPairs[2 * (value & 0xFF)], 2);
+      value >>= 8;
+    } while (value != 0);
+    if (first[0] == '0' && first + 1 != digits + sizeof digits) ++first;
+    put(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+  }
   std::string_view text() const { return {buffer_, static_cast<std::size_t>(end_ - buffer_)}; }
 
  private:
-  char buffer_[192];
+  char buffer_[kCapacity];
   char* end_ = buffer_;
 };
 
 // Writes one item; `attributes` is the slot's entry in the index, or null for an item without any.
 void append_item(std::string& out, const OwnedProductIndex& index, int slot, int product,
                  const ProductInstanceID& instance, const OwnedItemEntry* attributes) {
-  ItemHead head;
-  if (out.back() != '[') head.put(",");
-  head.put("{\"slot\":");
-  head.put_decimal(slot);
-  head.put(",\"product\":");
-  head.put_decimal(product);
-  head.put(",\"paint\":");
-  head.put_decimal(attributes != nullptr ? attributes->paint : 0);
-  head.put(",\"team\":");
-  head.put_decimal(attributes != nullptr ? attributes->team : 0);
-  head.put(",\"edition\":");
-  head.put_decimal(attributes != nullptr ? attributes->edition : 0);
-  head.put(",\"instance\":\"");
-  head.put_hex(instance.first_word);
-  head.put(":");
-  head.put_hex(instance.second_word);
-  head.put("\",\"types\":[");
-  out += head.text();
-  if (attributes != nullptr) out += types_of(index, *attributes);
-  out += "]}";
+  ItemText item;
+  if (out.back() != '[') item.put(",");
+  item.put("{\"slot\":");
+  item.put_decimal(slot);
+  item.put(",\"product\":");
+  item.put_decimal(product);
+  item.put(",\"paint\":");
+  item.put_decimal(attributes != nullptr ? attributes->paint : 0);
+  item.put(",\"team\":");
+  item.put_decimal(attributes != nullptr ? attributes->team : 0);
+  item.put(",\"edition\":");
+  item.put_decimal(attributes != nullptr ? attributes->edition : 0);
+  item.put(",\"instance\":\"");
+  item.put_hex(instance.first_word);
+  item.put(":");
+  item.put_hex(instance.second_word);
+  item.put("\",\"types\":[");
+  const std::string_view types = attributes != nullptr ? types_of(index, *attributes) : std::string_view();
+  constexpr std::string_view kClose = "]}";
+  if (types.size() + kClose.size() <= item.room()) {
+    item.put(types);
+    item.put(kClose);
+    out += item.text();
+  } else {
+    out += item.text();
+    out += types;
+    out += kClose;
+  }
 }
 
 }  // namespace
