@@ -1,7 +1,6 @@
 #include "presets/import_preset.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -165,19 +164,13 @@ void move_to_top(LoadoutSaveWrapper& save, const LoadoutSetWrapper& preset) {
   }
 }
 
-void append_int(std::string& out, std::int32_t value) {
-  char digits[12];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, written.ptr);
-}
-
 void append_item_entry(std::string& out, const SitePresetItem& item, std::string_view word) {
   out += R"({"team":)";
-  append_int(out, item.team);
+  append_decimal(out, item.team);
   out += R"(,"slot":)";
-  append_int(out, item.slot);
+  append_decimal(out, item.slot);
   out += R"(,"product":)";
-  append_int(out, item.product);
+  append_decimal(out, item.product);
   out += R"(,"result":")";
   out += word;
   out += R"("})";
