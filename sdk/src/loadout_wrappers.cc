@@ -178,6 +178,7 @@ LoadoutSetWrapper LoadoutSaveWrapper::AddPreset() {
   preset.name = "New preset";
   preset.game = &game;
   for (int team : {0, 1}) {
+    if (team == game.new_preset_missing_team) continue;
     preset.teams[team] = sim::new_loadout(game, team);
     preset.teams[team]->products = defaults;
   }

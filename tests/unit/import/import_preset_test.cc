@@ -140,6 +140,37 @@ TEST(ImportPreset, NamesColoursMovesToTheTopAndEquips) {
   EXPECT_EQ(slot_content(after["presets"][0], 1, 1), "700@0:a1");
 }
 
+// A game that adds presets without a loadout for team 1: that team's colours cannot be written and
+// what was equipped there is not held, while team 0 goes on as asked.
+TEST(ImportPreset, TeamWithoutALoadoutSkipsItsColoursAndRefusesItsItems) {
+  const sim::GamePtr game = load_game(fixture_json("import_garage.json"));
+  ASSERT_TRUE(game);
+  sim::set_new_presets_without_team(*game, 1);
+  const http::Response response = run_import(*game,
+                                             "name T\n"
+                                             "color 0 12 35\n"
+                                             "color 1 3 4\n"
+                                             "item 0 1 700 7 0 0\n"
+                                             "item 1 0 23 0 0 0\n"
+                                             "item 1 3 0 0 0 0\n"
+                                             "item 1 0 31337 0 0 0\n");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body,
+            R"({"name":"T","colors":"skipped","items":[)"
+            R"({"team":0,"slot":1,"product":700,"result":"equipped"},)"
+            R"({"team":1,"slot":0,"product":23,"result":"refused"},)"
+            R"({"team":1,"slot":3,"product":5,"result":"refused"},)"
+            R"({"team":1,"slot":0,"product":31337,"result":"not_owned"}]})");
+
+  const json after = saved(*game);
+  ASSERT_EQ(after["presets"].size(), 4u);
+  const json& teams = after["presets"][0]["teams"];
+  EXPECT_EQ(teams[0]["primary"], 12);  // the team with a loadout still got its colours
+  EXPECT_EQ(teams[0]["accent"], 35);
+  EXPECT_TRUE(teams[1].is_null());
+  EXPECT_EQ(after["equipped"], 0);
+}
+
 TEST(ImportPreset, MovingStopsAtANullPresetAndAfter500Swaps) {
   struct Case {
     const char* name;

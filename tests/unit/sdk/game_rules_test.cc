@@ -141,6 +141,24 @@ TEST(AddPreset, AppendsNewPresetWithSlotDefaultsAndTeamPaintUntilTheLimit) {
   EXPECT_EQ(presets.Count(), 5);
 }
 
+TEST(AddPreset, SwitchLeavesTheNamedTeamWithoutALoadoutObject) {
+  for (int missing : {0, 1}) {
+    SCOPED_TRACE(missing);
+    Garage garage;
+    sim::set_new_presets_without_team(*garage.game, missing);
+    const LoadoutSetData data = garage.save.AddPreset().GetLoadoutData();
+    EXPECT_EQ(data.team0.IsNull(), missing == 0);
+    EXPECT_EQ(data.team1.IsNull(), missing == 1);
+    const LoadoutWrapper present = missing == 0 ? data.team1 : data.team0;
+    EXPECT_EQ(products_of(present), (std::vector<int>{23, 30, 0, 0}));
+
+    sim::set_new_presets_without_team(*garage.game, -1);
+    const LoadoutSetData both = garage.save.AddPreset().GetLoadoutData();
+    EXPECT_FALSE(both.team0.IsNull());
+    EXPECT_FALSE(both.team1.IsNull());
+  }
+}
+
 TEST(AddPreset, WithoutSlotsGivesEmptyProductArrays) {
   sim::GamePtr game = load_or_fail(R"({"slots": [null, {"index": -1, "default": 4}]})");
   LoadoutSetWrapper added = sim::game_wrapper(*game).GetUserLoadoutSave().AddPreset();

@@ -15,6 +15,9 @@ namespace sim {
 // Whether GetItemsWrapper / GetUserLoadoutSave give the game's objects or null wrappers.
 PLUGINSDK_API void set_inventory_available(Game& game, bool available);
 PLUGINSDK_API void set_presets_available(Game& game, bool available);
+// While `team` is 0 or 1, AddPreset gives each new preset no loadout object for that team, so
+// GetLoadoutData shows a null wrapper there; -1 (the default) gives both teams their loadouts.
+PLUGINSDK_API void set_new_presets_without_team(Game& game, int team);
 // While on, Execute destroys each task at once without running it.
 PLUGINSDK_API void set_drop_tasks(Game& game, bool drop);
 // The next run_tick first sleeps this long (a stalled game thread).
