@@ -45,8 +45,9 @@ TEST(PickOwnedItem, ChoosesByTheRules) {
       // Paint counts 2, team edition 1: the same paint beats the same team edition.
       {"paint outweighs team edition", {{5, 0, 8, 0}, {5, 3, 0, 0}}, wanted(5, 3, 8, 0), false, 1, false},
       {"team edition breaks a paint tie", {{5, 3, 0, 0}, {5, 3, 8, 0}}, wanted(5, 3, 8, 0), false, 1, false},
-      {"later equal score does not replace", {{5, 1, 0, 0}, {5, 2, 0, 0}, {5, 3, 8, 0}}, wanted(5, 9, 8, 0),
-       false, 2, false},
+      {"later equal score does not replace", {{5, 1, 8, 0}, {5, 2, 8, 0}}, wanted(5, 9, 8, 0), false, 0, false},
+      {"later higher score replaces", {{5, 1, 0, 0}, {5, 2, 0, 0}, {5, 3, 8, 0}}, wanted(5, 9, 8, 0), false, 2,
+       false},
       {"team edition mismatch is other paint", {{5, 3, 8, 0}}, wanted(5, 3, 9, 0), true, 0, false},
   };
   for (const PickCase& c : cases) {
