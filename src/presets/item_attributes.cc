@@ -1,8 +1,9 @@
 #include "presets/item_attributes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <cstring>
 #include <utility>
 
 #include "presets/json_text.h"
@@ -53,23 +54,150 @@ void decode_attributes(ArrayWrapper<ProductAttributeWrapper> attributes, Record&
   }
 }
 
+// The slots of a hash table whose entries live in an array of the caller (see OwnedProductIndex::slots).
+// Slot counts are powers of two, at least this many.
+constexpr std::size_t kMinimumSlots = 16;
+
+// The splitmix64 finaliser: spreads every input bit over the whole word, so that ids and keys that
+// differ only in a few low bits still land far apart.
+std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBu;
+  return h ^ (h >> 31);
+}
+
+std::uint64_t hash_of(const ProductInstanceID& id) { return mix(id.first_word * 0x9E3779B97F4A7C15u ^ id.second_word); }
+
+// The position of the slot that names an entry for which `is_match(entry position)` holds, or of the
+// free slot where such an entry belongs. A free slot always exists: the table is at most half full.
+template <typename IsMatch>
+std::size_t probe(const std::vector<std::uint32_t>& slots, std::uint64_t hash, IsMatch is_match) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+    if (slots[s] == 0 || is_match(slots[s] - 1)) return s;
+  }
+}
+
+// Makes room for `count` entries, of which the first `used` are in the table; a grown table places
+// them again by `hash_at(position)`.
+template <typename HashAt>
+void reserve_slots(std::vector<std::uint32_t>& slots, std::size_t used, std::size_t count, HashAt hash_at) {
+  if (count <= slots.size() / 2) return;
+  std::size_t size = kMinimumSlots;
+  while (size / 2 < count) size *= 2;
+  slots.assign(size, 0);
+  for (std::size_t p = 0; p < used; ++p) {
+    slots[probe(slots, hash_at(p), [](std::uint32_t) { return false; })] = static_cast<std::uint32_t>(p + 1);
+  }
+}
+
+std::uint64_t load_word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// A hash of a type name from its length and two of its words (the last, where type names tend to
+// differ, and the middle one) rather than every byte: equal names still hash alike, and names that
+// share those words merely collide and are told apart by comparing them.
+std::uint64_t hash_name(std::string_view name) {
+  const std::size_t size = name.size();
+  std::uint64_t h = size * 0x9E3779B97F4A7C15u;
+  if (size >= sizeof(std::uint64_t)) {
+    h = mix(h ^ load_word(name.data() + size - 8)) ^ load_word(name.data() + size / 2 - 4);
+  } else {
+    for (const char c : name) h = h * 31 + static_cast<unsigned char>(c);
+  }
+  return mix(h);
+}
+
 // What one distinct type name contributes: its listing (escaped, in double quotes) and its role.
 struct KnownType {
+  std::string name;
   std::string listing;
   AttributeRole role;
 };
 
-// A garage has few distinct type names, so the index escapes and tests each name once per document.
-using KnownTypes = std::unordered_map<std::string, KnownType>;
+// The distinct type names of a document, numbered in order of first sight. A garage has few of them,
+// so each is escaped and tested once per document.
+class TypeNames {
+ public:
+  // The number of `type`, which is added on first sight.
+  std::uint32_t number_of(const std::string& type) {
+    reserve_slots(slots_, known_.size(), known_.size() + 1,
+                  [this](std::size_t p) { return hash_name(known_[p].name); });
+    const std::size_t s = probe(slots_, hash_name(type), [&](std::uint32_t p) { return known_[p].name == type; });
+    if (slots_[s] == 0) {
+      KnownType entry{type, "\"", role_of(type)};
+      append_json_escaped(entry.listing, type);
+      entry.listing += '"';
+      known_.push_back(std::move(entry));
+      slots_[s] = static_cast<std::uint32_t>(known_.size());
+    }
+    return slots_[s] - 1;
+  }
+  const KnownType& operator[](std::uint32_t number) const { return known_[number]; }
 
-const KnownType& known_type(KnownTypes& known, std::string type) {
-  const auto found = known.find(type);
-  if (found != known.end()) return found->second;
-  KnownType entry{"\"", role_of(type)};
-  append_json_escaped(entry.listing, type);
-  entry.listing += '"';
-  return known.emplace(std::move(type), std::move(entry)).first->second;
-}
+ private:
+  std::vector<KnownType> known_;
+  std::vector<std::uint32_t> slots_;
+};
+
+// The types texts of the index, one per distinct sequence of type names (of up to four names). Such a
+// sequence is packed into one key, 16 bits per name holding its number + 1, so no two sequences share
+// a key. Longer sequences, and names numbered 0xFFFF or above, get a text of their own.
+class SharedTexts {
+ public:
+  static constexpr std::size_t kMaxPackedNames = 4;
+
+  // Sets the types text of `entry` to the listings of `listed` (type-name numbers), joined by commas.
+  void set_text(std::string& text, const TypeNames& names, const std::vector<std::uint32_t>& listed,
+                OwnedItemEntry& entry) {
+    if (listed.empty()) {
+      entry.types_offset = 0;
+      entry.types_size = 0;
+      return;
+    }
+    bool packed = listed.size() <= kMaxPackedNames;
+    std::uint64_t key = 0;
+    for (const std::uint32_t number : listed) {
+      packed = packed && number < 0xFFFF;
+      key = key << 16 | (number + 1);
+    }
+    std::size_t s = 0;
+    if (packed) {
+      reserve_slots(slots_, texts_.size(), texts_.size() + 1, [this](std::size_t p) { return mix(texts_[p].key); });
+      s = probe(slots_, mix(key), [&](std::uint32_t p) { return texts_[p].key == key; });
+      if (slots_[s] != 0) {
+        const Text& known = texts_[slots_[s] - 1];
+        entry.types_offset = known.offset;
+        entry.types_size = known.size;
+        return;
+      }
+    }
+    entry.types_offset = text.size();
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+      if (k > 0) text += ',';
+      text += names[listed[k]].listing;
+    }
+    entry.types_size = text.size() - entry.types_offset;
+    if (packed) {
+      texts_.push_back(Text{key, entry.types_offset, entry.types_size});
+      slots_[s] = static_cast<std::uint32_t>(texts_.size());
+    }
+  }
+
+ private:
+  struct Text {
+    std::uint64_t key;
+    std::size_t offset;
+    std::size_t size;
+  };
+  std::vector<Text> texts_;
+  std::vector<std::uint32_t> slots_;
+};
 
 }  // namespace
 
@@ -90,66 +218,45 @@ ItemAttributes read_item_attributes(ArrayWrapper<ProductAttributeWrapper> attrib
 }
 
 OwnedProductIndex index_owned_products(ItemsWrapper& items) {
-  // Where each owned item's id stands in owned order; sorting these rather than the entries keeps the
-  // sort small, and the position settles which of two equal ids came later.
-  struct Keyed {
-    ProductInstanceID id;
-    std::size_t position;
-  };
-  std::vector<Keyed> keys;
-  std::vector<OwnedItemEntry> decoded;
   OwnedProductIndex index;
-  KnownTypes known;
+  TypeNames names;
+  SharedTexts shared;
+  std::vector<std::uint32_t> listed;  // the type-name numbers of the item being read
+  const auto hash_at = [&index](std::size_t p) { return hash_of(index.entries[p].id); };
   const ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
   const auto expected = static_cast<std::size_t>(std::max(owned.Count(), 0));
-  keys.reserve(expected);
-  decoded.reserve(expected);
+  index.entries.reserve(expected);
+  reserve_slots(index.slots, 0, expected, hash_at);
   for (int i = 0; i < owned.Count(); ++i) {
     const OnlineProductWrapper item = owned.Get(i);
     if (item.IsNull()) continue;
-    keys.push_back(Keyed{item.GetInstanceIDV2(), decoded.size()});
     OwnedItemEntry entry;
-    entry.types_offset = index.types.size();
-    decode_attributes(item.GetAttributes(), entry, [&](std::string type) {
-      if (index.types.size() != entry.types_offset) index.types += ',';
-      const KnownType& type_info = known_type(known, std::move(type));
-      index.types += type_info.listing;
-      return type_info.role;
+    entry.id = item.GetInstanceIDV2();
+    listed.clear();
+    decode_attributes(item.GetAttributes(), entry, [&](const std::string& type) {
+      const std::uint32_t number = names.number_of(type);
+      listed.push_back(number);
+      return names[number].role;
     });
-    entry.types_size = index.types.size() - entry.types_offset;
-    decoded.push_back(entry);
-  }
+    shared.set_text(index.types, names, listed, entry);
 
-  std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.id.first_word != b.id.first_word) return a.id.first_word < b.id.first_word;
-    if (a.id.second_word != b.id.second_word) return a.id.second_word < b.id.second_word;
-    return a.position < b.position;
-  });
-  index.ids.reserve(keys.size());
-  index.entries.reserve(keys.size());
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    // Of a run of equal ids only the last, the latest in owned order, is kept.
-    if (k + 1 < keys.size() && keys[k + 1].id == keys[k].id) continue;
-    index.ids.push_back(keys[k].id);
-    index.entries.push_back(decoded[keys[k].position]);
+    reserve_slots(index.slots, index.entries.size(), index.entries.size() + 1, hash_at);
+    const std::size_t s =
+        probe(index.slots, hash_of(entry.id), [&](std::uint32_t p) { return index.entries[p].id == entry.id; });
+    if (index.slots[s] != 0) {
+      // A later copy of an id replaces every field of the earlier one.
+      index.entries[index.slots[s] - 1] = entry;
+      continue;
+    }
+    index.entries.push_back(entry);
+    index.slots[s] = static_cast<std::uint32_t>(index.entries.size());
   }
   return index;
 }
 
 const OwnedItemEntry* find_owned_item(const OwnedProductIndex& index, const ProductInstanceID& id) {
-  if (index.ids.empty()) return nullptr;
-  // Lower bound by halving, written so that each step is a select rather than a branch: the steps
-  // taken depend on the id, so the processor could not guess them.
-  const ProductInstanceID* base = index.ids.data();
-  std::size_t count = index.ids.size();
-  while (count > 1) {
-    const std::size_t half = count / 2;
-    const ProductInstanceID& probe = base[half - 1];
-    const bool below = (probe.first_word < id.first_word) |
-                       ((probe.first_word == id.first_word) & (probe.second_word < id.second_word));
-    base += below ? half : 0;
-    count -= half;
-  }
-  if (*base != id) return nullptr;
-  return &index.entries[static_cast<std::size_t>(base - index.ids.data())];
+  if (index.slots.empty()) return nullptr;
+  const std::size_t s =
+      probe(index.slots, hash_of(id), [&](std::uint32_t p) { return index.entries[p].id == id; });
+  return index.slots[s] == 0 ? nullptr : &index.entries[index.slots[s] - 1];
 }

@@ -29,16 +29,10 @@ struct ItemAttributes {
 // REQUIRES: game thread.
 [[nodiscard]] ItemAttributes read_item_attributes(ArrayWrapper<ProductAttributeWrapper> attributes);
 
-// Orders instance ids by first word, then second word, both unsigned.
-struct InstanceIdLess {
-  bool operator()(const ProductInstanceID& a, const ProductInstanceID& b) const {
-    return a.first_word != b.first_word ? a.first_word < b.first_word : a.second_word < b.second_word;
-  }
-};
-
 // The attributes that the index keeps for one owned item: an ItemAttributes whose types text stands in
 // the index's shared text rather than in a string of its own.
 struct OwnedItemEntry {
+  ProductInstanceID id;
   std::int32_t paint = 0;
   std::int32_t team = 0;
   std::int32_t edition = 0;
@@ -46,12 +40,15 @@ struct OwnedItemEntry {
   std::size_t types_size = 0;
 };
 
-// The owned items by instance id: an ordered map kept as sorted arrays, so that building it costs one
-// sort instead of a node per item, and a lookup is a binary search over the ids alone.
+// The owned items by instance id, as a hash table over a flat array, so that building it costs no node
+// and no sort per item and a lookup is about one probe. Items with the same sequence of type names
+// share one types text, so the text stays small however many items there are.
 struct OwnedProductIndex {
-  std::vector<ProductInstanceID> ids;   // ascending by InstanceIdLess, one per distinct id
-  std::vector<OwnedItemEntry> entries;  // entries[i] holds the attributes of ids[i]
-  std::string types;                    // the entries' types texts, back to back
+  std::vector<OwnedItemEntry> entries;  // one per distinct id, in the order the ids first appear
+  // Open addressing with linear probing over a power-of-two number of slots, at most half of them
+  // used: 0 is a free slot, p + 1 names entries[p].
+  std::vector<std::uint32_t> slots;
+  std::string types;  // the distinct types texts, back to back
 };
 
 // Every non-null owned item's attributes under its instance id; when two items share an id, the later

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "export_test_support.h"
 #include "pluginsdk/items_wrapper.h"
@@ -12,6 +13,11 @@ namespace {
 
 using export_test::load_fixture;
 using export_test::load_text;
+
+std::string hex_of(std::uint64_t value) {
+  char text[16];
+  return std::string(text, std::to_chars(text, text + sizeof text, value, 16).ptr);
+}
 
 // Rows name entries of the owned array of export_attributes.json by position.
 TEST(ReadItemAttributes, DecodesByTypeNameAndListsEveryType) {
@@ -60,9 +66,7 @@ TEST(IndexOwnedProducts, OneEntryPerInstanceIdAndTheLaterCopyReplacesAllFields) 
   const OwnedProductIndex index = index_owned_products(items);
 
   // 14 copies (two null entries skipped), two of which share 2:1.
-  ASSERT_EQ(index.ids.size(), 13u);
   ASSERT_EQ(index.entries.size(), 13u);
-  EXPECT_TRUE(std::is_sorted(index.ids.begin(), index.ids.end(), InstanceIdLess{}));
   const OwnedItemEntry* shared = find_owned_item(index, ProductInstanceID{2, 1});
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(shared->paint, 0);  // the earlier copy's paint 1 and team 1 are gone, not merged
@@ -102,7 +106,7 @@ TEST(IndexOwnedProducts, UnorderedIdsFindTheirOwnItemAndTheLastCopyWins) {
       {"zero id owned", {0, 0}, 0, 0, R"("X")"},
       {"first item", {0xff, 0}, 1, 0, R"("ProductAttribute_Painted_TA")"},
   };
-  EXPECT_EQ(index.ids.size(), 5u);
+  EXPECT_EQ(index.entries.size(), 5u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const OwnedItemEntry* entry = find_owned_item(index, c.id);
@@ -120,26 +124,85 @@ TEST(IndexOwnedProducts, NoOwnedItemsGiveAnEmptyIndex) {
   ASSERT_TRUE(game);
   ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
   const OwnedProductIndex index = index_owned_products(items);
-  EXPECT_TRUE(index.ids.empty());
+  EXPECT_TRUE(index.entries.empty());
   EXPECT_EQ(find_owned_item(index, ProductInstanceID{}), nullptr);
 }
 
-TEST(InstanceIdLess, OrdersByFirstWordThenSecondAsUnsigned) {
-  struct Case {
-    const char* name;
-    ProductInstanceID a, b;
-    bool less;
+// Enough items to grow the table several times, with ids that differ in few bits (as counters do) and
+// repeats far apart; each item's paint names it, so a lookup that lands on a neighbour shows.
+TEST(IndexOwnedProducts, ManyCloseIdsEachFindTheirLastCopy) {
+  constexpr int kItems = 3000;
+  std::string garage = R"({"owned": [)";
+  const auto add_item = [&garage](int paint, std::uint64_t first, std::uint64_t second) {
+    if (garage.back() != '[') garage += ',';
+    garage += R"({"product": 1, "instance": ")" + hex_of(first) + ":" + hex_of(second) +
+              R"(", "attributes": [{"type": "ProductAttribute_Painted_TA", "value": )" + std::to_string(paint) + "}]}";
   };
-  const Case cases[] = {
-      {"first word decides", {1, UINT64_MAX}, {2, 0}, true},
-      {"second word breaks a tie", {5, 1}, {5, 2}, true},
-      {"equal ids", {5, 2}, {5, 2}, false},
-      {"top bit is large, not negative", {0x8000000000000000u, 0}, {1, 0}, false},
-      {"top bit of the second word", {1, 1}, {1, 0x8000000000000000u}, true},
+  for (int i = 0; i < kItems; ++i) add_item(i, static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>(i / 3));
+  // The first hundred ids again, later, with other paints.
+  for (int i = 0; i < 100; ++i) add_item(kItems + i, static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>(i / 3));
+  garage += "]}";
+  const sim::GamePtr game = load_text(garage);
+  ASSERT_TRUE(game);
+  ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
+  const OwnedProductIndex index = index_owned_products(items);
+
+  EXPECT_EQ(index.entries.size(), static_cast<std::size_t>(kItems));
+  for (int i = 0; i < kItems; ++i) {
+    const ProductInstanceID id{static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>(i / 3)};
+    const OwnedItemEntry* entry = find_owned_item(index, id);
+    ASSERT_NE(entry, nullptr) << i;
+    ASSERT_EQ(entry->paint, i < 100 ? kItems + i : i) << i;
+    ASSERT_EQ(entry->id, id) << i;
+  }
+  EXPECT_EQ(find_owned_item(index, ProductInstanceID{3, 0}), nullptr);
+  EXPECT_EQ(find_owned_item(index, ProductInstanceID{0, kItems}), nullptr);
+}
+
+// Items list the same type names in different orders and counts; items with equal lists may share
+// a text, but every item must read back exactly its own list. The names are of one length and differ
+// in a single byte each, so that names a quick hash cannot tell apart are still kept apart.
+TEST(IndexOwnedProducts, TypesTextsFollowEachItemsOwnList) {
+  std::vector<std::string> names;
+  const std::string base = "ProductAttribute_Something_Long_TA";
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    std::string name = base;
+    name[at] = '#';
+    names.push_back(name);
+  }
+  struct Item {
+    std::vector<int> listed;  // positions in `names`
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(InstanceIdLess{}(c.a, c.b), c.less);
+  const std::vector<Item> items_listed = {
+      {{0, 1}}, {{1, 0}}, {{0, 1}}, {{0}}, {{0, 0}}, {{0, 1, 2, 3}}, {{0, 1, 2, 3, 4}}, {{0, 1, 2, 3, 4}},
+      {{}}, {{33}}, {{17, 26}}, {{26, 17}}, {{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}, {{1, 0}},
+  };
+  std::string garage = R"({"owned": [)";
+  for (std::size_t i = 0; i < items_listed.size(); ++i) {
+    garage += i == 0 ? "" : ",";
+    garage += R"({"product": 1, "instance": "1:)" + hex_of(i) + R"(", "attributes": [)";
+    for (std::size_t k = 0; k < items_listed[i].listed.size(); ++k) {
+      garage += k == 0 ? "" : ",";
+      garage += R"({"type": ")" + names[static_cast<std::size_t>(items_listed[i].listed[k])] + R"(", "value": 0})";
+    }
+    garage += "]}";
+  }
+  garage += "]}";
+  const sim::GamePtr game = load_text(garage);
+  ASSERT_TRUE(game);
+  ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
+  const OwnedProductIndex index = index_owned_products(items);
+
+  for (std::size_t i = 0; i < items_listed.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string expected;
+    for (const int n : items_listed[i].listed) {
+      expected += expected.empty() ? "\"" : ",\"";
+      expected += names[static_cast<std::size_t>(n)] + "\"";
+    }
+    const OwnedItemEntry* entry = find_owned_item(index, ProductInstanceID{1, i});
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(types_of(index, *entry), expected);
   }
 }
 
