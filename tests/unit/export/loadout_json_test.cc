@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "export_test_support.h"
 #include "pluginsdk/array_wrapper.h"
@@ -78,6 +81,65 @@ TEST(LoadoutJson, WritesItemsColoursFinishesAndPaintBlock) {
     const std::string text = loadout_json(index, c.team == 0 ? teams.team0 : teams.team1);
     EXPECT_EQ(text, c.expected);
     EXPECT_TRUE(export_test::is_valid_json(text)) << text;
+  }
+}
+
+// Numbers at every digit-count boundary, instance words of every hex length, and enough text (one types
+// list longer than any stack buffer, many items in one loadout) that the writer must hand its text to
+// the document in several parts. Read back by an independent JSON parser.
+TEST(LoadoutJson, NumbersInstancesAndLongTextsReadBackExactly) {
+  const std::vector<std::int32_t> products = {1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 123456789, INT32_MAX};
+  const std::vector<std::int32_t> paints = {0, -1, 9, 10, 99, 100, 999, 1000, 9999, 10000, -10000, INT32_MIN};
+  const std::vector<std::uint64_t> words = {0, 1, 0xf, 0x10, 0xff, 0x100, 0xfff, 0x1000, 0xffffffffu, 0x100000000u,
+                                            0x123456789abcdefu, 0x8000000000000000u, UINT64_MAX};
+  const std::string long_name = "ProductAttribute_" + std::string(40, 'L') + "_TA";
+  constexpr int kSlots = 60;
+  const auto hex = [](std::uint64_t value) {
+    char text[16];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, 16).ptr);
+  };
+  const auto instance_of = [&](int slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    return hex(words[at % words.size()]) + ":" + hex(words[(at * 7 + 3) % words.size()] ^ static_cast<std::uint64_t>(slot) << 8);
+  };
+  const auto type_count = [](int slot) { return slot == 5 ? 300 : slot % 4; };
+
+  nlohmann::json owned = nlohmann::json::array();
+  nlohmann::json team = {{"products", nlohmann::json::array()}, {"instances", nlohmann::json::array()}};
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    nlohmann::json attributes = nlohmann::json::array();
+    attributes.push_back({{"type", "ProductAttribute_Painted_TA"}, {"value", paints[at % paints.size()]}});
+    for (int k = 0; k < type_count(slot); ++k) attributes.push_back({{"type", long_name}, {"value", k}});
+    owned.push_back({{"product", products[at % products.size()]}, {"instance", instance_of(slot)}, {"attributes", attributes}});
+    team["products"].push_back(products[at % products.size()]);
+    team["instances"].push_back(instance_of(slot));
+  }
+  const nlohmann::json garage = {{"owned", owned}, {"presets", {{{"name", "p"}, {"teams", {team, nullptr}}}}}};
+  const sim::GamePtr game = export_test::load_text(garage.dump());
+  ASSERT_TRUE(game);
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  ItemsWrapper items = wrapper.GetItemsWrapper();
+  const OwnedProductIndex index = index_owned_products(items);
+  const LoadoutSetWrapper preset = wrapper.GetUserLoadoutSave().GetPresets().Get(0);
+  const std::string text = loadout_json(index, preset.GetLoadoutData().team0);
+
+  ASSERT_TRUE(export_test::is_valid_json(text)) << text.substr(0, 200);
+  const nlohmann::json document = nlohmann::json::parse(text);
+  ASSERT_EQ(document["items"].size(), static_cast<std::size_t>(kSlots));
+  for (int slot = 0; slot < kSlots; ++slot) {
+    SCOPED_TRACE(slot);
+    const auto at = static_cast<std::size_t>(slot);
+    const nlohmann::json& item = document["items"][at];
+    EXPECT_EQ(item["slot"], slot);
+    EXPECT_EQ(item["product"], products[at % products.size()]);
+    EXPECT_EQ(item["paint"], paints[at % paints.size()]);
+    EXPECT_EQ(item["instance"], instance_of(slot));
+    ASSERT_EQ(item["types"].size(), static_cast<std::size_t>(1 + type_count(slot)));
+    EXPECT_EQ(item["types"][0], "ProductAttribute_Painted_TA");
+    if (type_count(slot) > 0) {
+      EXPECT_EQ(item["types"].back(), long_name);
+    }
   }
 }
 
