@@ -52,8 +52,11 @@ int ArrayWrapper<T>::Count() const {
 
 template <typename T>
 T ArrayWrapper<T>::Get(int index) const {
-  if (index < 0 || index >= Count()) return T();
+  // The same range as Count() gives, checked on the container itself: Get is called once per entry,
+  // and a call to Count() from here would go through the library's exported symbol.
+  if (memory_address == 0 || index < 0) return T();
   const auto& container = *sim::object_at<const typename Elements<T>::Container>(memory_address);
+  if (static_cast<std::size_t>(index) >= container.size()) return T();
   return Elements<T>::at(container, static_cast<std::size_t>(index));
 }
 

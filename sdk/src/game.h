@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -31,8 +32,10 @@ struct SlotObject {
 };
 
 struct AttributeObject {
-  std::string type;
-  int value = 0;  // what the painted, team-edition and special-edition getters give
+  // The type name, kept once per distinct name in Game::attribute_types (as the game keeps its type
+  // names in one place), so that reading the names of many attributes touches only a few strings.
+  const std::string* type = nullptr;  // null reads as an empty name
+  int value = 0;                      // what the painted, team-edition and special-edition getters give
 };
 
 struct OwnedObject {
@@ -104,6 +107,7 @@ struct Game {
   std::map<int, ProductObject> product_objects;
   std::deque<SlotObject> slot_objects;
   std::deque<AttributeObject> attribute_objects;
+  std::set<std::string> attribute_types;  // every distinct attribute type name; nodes never move
   std::deque<OwnedObject> owned_objects;
   std::deque<LoadoutObject> loadout_objects;
   std::deque<PresetObject> preset_objects;

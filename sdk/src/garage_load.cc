@@ -246,7 +246,7 @@ class Loader {
       const auto type = entry.find("type");
       if (type == entry.end()) return fail(key_path(path, "type"), "missing");
       if (!type->is_string()) return fail(key_path(path, "type"), "expected a string");
-      attribute.type = type->get<std::string>();
+      attribute.type = &*game_.attribute_types.insert(type->get<std::string>()).first;
       if (!read_int32_key(entry, path, "value", attribute.value)) return false;
       copy.attributes.push_back(&attribute);
     }

@@ -91,7 +91,7 @@ Json inventory_json(const Game& game, Json garage) {
     Json attributes = Json::array();
     for (const AttributeObject* attribute : copy->attributes) {
       attributes.push_back(attribute == nullptr ? Json(nullptr)
-                                                : Json{{"type", attribute->type}, {"value", attribute->value}});
+                                                : Json{{"type", attribute->type != nullptr ? *attribute->type : std::string()}, {"value", attribute->value}});
     }
     owned.push_back(Json{{"product", copy->product}, {"instance", instance_text(copy->instance)},
                          {"attributes", attributes}});

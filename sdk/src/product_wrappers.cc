@@ -19,7 +19,9 @@ ProductWrapper ProductSlotWrapper::GetDefaultProduct() const {
 }
 
 std::string ProductAttributeWrapper::GetAttributeType() const {
-  return IsNull() ? std::string() : object_at<sim::AttributeObject>(memory_address)->type;
+  if (IsNull()) return std::string();
+  const std::string* type = object_at<sim::AttributeObject>(memory_address)->type;
+  return type != nullptr ? *type : std::string();
 }
 
 int ProductAttribute_PaintedWrapper::GetPaintID() const {
