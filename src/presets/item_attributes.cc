@@ -102,11 +102,12 @@ std::uint64_t load_word(const char* at) {
 // A hash of a type name from its length and two of its words (the last, where type names tend to
 // differ, and the middle one) rather than every byte: equal names still hash alike, and names that
 // share those words merely collide and are told apart by comparing them.
-std::uint64_t hash_name(std::string_view name) {
+inline std::uint64_t hash_name(std::string_view name) {
   const std::size_t size = name.size();
-  std::uint64_t h = size * 0x9E3779B97F4A7C15u;
+  std::uint64_t h = size;
   if (size >= sizeof(std::uint64_t)) {
-    h = mix(h ^ load_word(name.data() + size - 8)) ^ load_word(name.data() + size / 2 - 4);
+    const std::uint64_t middle = load_word(name.data() + size / 2 - 4);
+    h ^= load_word(name.data() + size - 8) ^ (middle << 29 | middle >> 35);
   } else {
     for (const char c : name) h = h * 31 + static_cast<unsigned char>(c);
   }
