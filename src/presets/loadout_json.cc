@@ -122,10 +122,11 @@ class LoadoutText {
       end_ += 4;
     }
   }
-  // Lower-case hexadecimal without leading zeros. All 16 digits are written and the wanted last ones
-  // copied as a fixed 16 bytes, the extra ones being overwritten by what follows.
+  // Lower-case hexadecimal without leading zeros. All 16 digits are written to digits[16..32) and the
+  // wanted last ones copied as a fixed 16 bytes, which may reach up to 15 bytes past them (hence the
+  // slack at the end); the extra bytes are overwritten by what follows.
   void put_hex(std::uint64_t value) {
-    char digits[32];
+    char digits[48];
     put_eight_hex_digits(value >> 32, digits + 16);
     put_eight_hex_digits(value, digits + 24);
     const int count = hex_digit_count(value);
