@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 
 namespace {
 
@@ -28,18 +27,6 @@ const char* find_escape(const char* at, const char* end) {
 // Offsets of the paint block inside a game loadout object: three 16-byte paint records.
 constexpr std::uintptr_t kPaintBlockOffset = 144;
 constexpr std::size_t kPaintBlockSize = 48;
-static_assert(kPaintBlockSize * 2 == kPaintBlockHexSize, "two digits per byte");
-
-// The two lower-case hexadecimal digits of every byte value, high nibble first: "000102...ff".
-constexpr std::array<char, 512> make_hex_pairs() {
-  std::array<char, 512> pairs{};
-  for (std::size_t b = 0; b < 256; ++b) {
-    pairs[2 * b] = kHexDigits[b >> 4];
-    pairs[2 * b + 1] = kHexDigits[b & 0x0F];
-  }
-  return pairs;
-}
-constexpr std::array<char, 512> kHexPairs = make_hex_pairs();
 
 }  // namespace
 
@@ -71,15 +58,14 @@ std::string json_escape(std::string_view bytes) {
   return out;
 }
 
-void write_paint_block_hex(char* text, std::uint64_t loadout_address) {
+void append_paint_block_hex(std::string& out, std::uint64_t loadout_address) {
   const auto* block =
       reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(loadout_address) + kPaintBlockOffset);
-  for (std::size_t i = 0; i < kPaintBlockSize; ++i) std::memcpy(text + 2 * i, &kHexPairs[2 * block[i]], 2);
-}
-
-void append_paint_block_hex(std::string& out, std::uint64_t loadout_address) {
-  char text[kPaintBlockHexSize];
-  write_paint_block_hex(text, loadout_address);
+  char text[kPaintBlockSize * 2];
+  for (std::size_t i = 0; i < kPaintBlockSize; ++i) {
+    text[2 * i] = kHexDigits[block[i] >> 4];
+    text[2 * i + 1] = kHexDigits[block[i] & 0x0F];
+  }
   out.append(text, sizeof text);
 }
 

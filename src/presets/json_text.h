@@ -3,7 +3,6 @@
 // report. json_escape is safe on any thread; paint_block_hex reads game memory (game thread only).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,13 +22,6 @@ void append_json_escaped(std::string& out, std::string_view bytes);
 
 // Appends paint_block_hex(loadout_address) to `out`, under the same requirements.
 void append_paint_block_hex(std::string& out, std::uint64_t loadout_address);
-
-// The length of paint_block_hex's text.
-inline constexpr std::size_t kPaintBlockHexSize = 96;
-
-// Writes paint_block_hex(loadout_address) to `text`, which has room for kPaintBlockHexSize characters,
-// under the same requirements.
-void write_paint_block_hex(char* text, std::uint64_t loadout_address);
 
 // Appends `value` in decimal: a minus sign when negative, no plus sign, no leading zeros.
 void append_decimal(std::string& out, std::int32_t value);
