@@ -43,6 +43,8 @@ class ItemText {
 
   std::size_t room() const { return static_cast<std::size_t>(buffer_ + kCapacity - end_); }
   void put(std::string_view fragment) {
+    // An empty view may carry a null pointer, which memcpy must not be given even for 0 bytes.
+    if (fragment.empty()) return;
     std::memcpy(end_, fragment.data(), fragment.size());
     end_ += fragment.size();
   }
