@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { host_program } from './paths.mjs';
-import { start_process, stop_process, wait_for_exit } from './processes.mjs';
+import { start_process, stop_process, wait_for_exit, wait_for_line } from './processes.mjs';
 
 const READY = /^Liverydock: ready\. /;
 const NOT_LISTENING = /^Liverydock: not listening: /;
@@ -32,15 +32,27 @@ export async function start_host({ garage, plugin } = {}) {
   return host;
 }
 
-export function host_command(host, line) {
-  host.watched.child.stdin.write(line + '\n');
+// The line the host prints once a `sim` switch has been set on the game thread; none for the
+// other commands.
+function confirmation_of(command) {
+  const sim_switch = /^sim (inventory|presets|drop) (on|off)$/.exec(command);
+  return sim_switch ? new RegExp(`^liverydock-host: sim ${sim_switch[1]} ${sim_switch[2]}$`) : null;
+}
+
+// Sends one console line. A `sim` switch resolves only once the host confirms it, so a request sent
+// next already meets the changed game.
+export async function host_command(host, command, timeout_ms = 5000) {
+  const from = host.watched.lines.length;
+  host.watched.child.stdin.write(command + '\n');
+  const confirmation = confirmation_of(command);
+  if (confirmation) await wait_for_line(host.watched, confirmation, timeout_ms, from);
 }
 
 // The game's current state as the parsed garage file of `sim save`. The host writes the file under
 // a temporary name and renames it, so it appears whole.
 export async function save_game(host, timeout_ms = 5000) {
   const file = path.join(host.work_dir, `save-${++host.saves}.json`);
-  host_command(host, `sim save ${file}`);
+  await host_command(host, `sim save ${file}`);
   const deadline = Date.now() + timeout_ms;
   while (!fs.existsSync(file)) {
     if (Date.now() > deadline) {

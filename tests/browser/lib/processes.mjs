@@ -27,9 +27,10 @@ export async function start_process(command, args, { cwd, ready, ready_ms = 1000
   return watched;
 }
 
-// Resolves with the first line (seen before or after the call) that matches `pattern`.
-export function wait_for_line(watched, pattern, timeout_ms) {
-  const seen = watched.lines.find((line) => pattern.test(line));
+// Resolves with the first line that matches `pattern`, among the lines from index `from` on (by
+// default every line, including those seen before the call).
+export function wait_for_line(watched, pattern, timeout_ms, from = 0) {
+  const seen = watched.lines.slice(from).find((line) => pattern.test(line));
   if (seen !== undefined) return Promise.resolve(seen);
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => {

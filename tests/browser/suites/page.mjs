@@ -164,7 +164,7 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
       host = await start_host({ garage: row.garage ?? GARAGE });
       page = await browser.context.newPage();
       await connect(page);
-      for (const command of row.commands ?? []) host_command(host, command);
+      for (const command of row.commands ?? []) await host_command(host, command);
       if (row.stop_host) {
         await stop_host(host);
         host = undefined;

@@ -69,12 +69,12 @@ describe('live documents against docs/openapi.yaml', { timeout: 120000 }, () => 
         host = await start_host({ garage });
         host_garage = garage;
       }
-      for (const command of row.commands ?? []) host_command(host, command);
+      for (const command of row.commands ?? []) await host_command(host, command);
       const answer = row.raw
         ? await raw_request(row.raw)
         : await plugin_request(row.method, row.path, {
           origin: row.origin === null ? undefined : ORIGIN, host: row.host, body: row.body });
-      for (const command of row.after ?? []) host_command(host, command);
+      for (const command of row.after ?? []) await host_command(host, command);
 
       assert.equal(answer.status, row.status, answer.body.toString());
       const validate = openapi.response_validator(row.method, row.path, row.status);
