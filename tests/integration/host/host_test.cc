@@ -168,8 +168,10 @@ TEST_F(HostTest, PresetsNotLoadedAnswersAndFileSayTheSame) {
 TEST_F(HostTest, StalledGameAnswersAfterFiveSecondsAndImportsLater) {
   auto host = start_listening_host();
   ASSERT_TRUE(host);
-  host->send("sim stall 6000");
-  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 6000", 10s));
+  // The stall outlasts the 5-second wait by 3 s, so an answer that came with the stall's end
+  // rather than the wait's is told apart even on a loaded machine.
+  host->send("sim stall 8000");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 8000", 10s));
 
   const auto start = std::chrono::steady_clock::now();
   const HttpReply reply = http_call("POST", "/import", import_text);
@@ -177,7 +179,7 @@ TEST_F(HostTest, StalledGameAnswersAfterFiveSecondsAndImportsLater) {
   EXPECT_EQ(reply.status, 503);
   EXPECT_EQ(reply.body, no_answer_body);
   EXPECT_GE(waited, 4500ms);
-  EXPECT_LT(waited, 6000ms);
+  EXPECT_LT(waited, 7000ms);
 
   // The game thread runs the import once the stall is over, a tick or two later.
   nlohmann::json game;
