@@ -32,20 +32,18 @@ export async function start_host({ garage, plugin } = {}) {
   return host;
 }
 
-// The line the host prints once a `sim` switch has been set on the game thread; none for the
-// other commands.
-function confirmation_of(command) {
-  const sim_switch = /^sim (inventory|presets|drop) (on|off)$/.exec(command);
-  return sim_switch ? new RegExp(`^liverydock-host: sim ${sim_switch[1]} ${sim_switch[2]}$`) : null;
-}
+// The host's on/off switches; the host confirms each by printing the command back once the game
+// thread has set it.
+const SIM_SWITCH = /^sim (inventory|presets|drop) (on|off)$/;
 
 // Sends one console line. A `sim` switch resolves only once the host confirms it, so a request sent
 // next already meets the changed game.
 export async function host_command(host, command, timeout_ms = 5000) {
   const from = host.watched.lines.length;
   host.watched.child.stdin.write(command + '\n');
-  const confirmation = confirmation_of(command);
-  if (confirmation) await wait_for_line(host.watched, confirmation, timeout_ms, from);
+  if (SIM_SWITCH.test(command)) {
+    await wait_for_line(host.watched, new RegExp(`^liverydock-host: ${command}$`), timeout_ms, from);
+  }
 }
 
 // The game's current state as the parsed garage file of `sim save`. The host writes the file under
