@@ -2,8 +2,12 @@
 // A small static file server for the local companion page (and the browser tests): serves one folder
 // on 127.0.0.1 only, over http, or over https with --cert and --key. No dependencies.
 //
-//   node scripts/lib/static-server.mjs --port 8080 --root site [--cert FILE --key FILE] [--stop-with PID]
+//   node scripts/lib/static-server.mjs --port 8080 --root site [--cert FILE --key FILE] [--name HOST]...
+//                                      [--stop-with PID]
 //
+// It answers only requests whose Host names it: 127.0.0.1:PORT, localhost:PORT, or a --name value (the
+// whole Host value, such as a public name the tests map to this server). So a page on a DNS name that
+// is rebound to 127.0.0.1 cannot read it. It serves no dotfiles, and no other site may frame its pages.
 // --stop-with PID ends the server once process PID is gone (scripts/run passes the host's).
 // Prints one line "serving ROOT at URL" on stdout once it listens (port 0 picks a free port and the
 // line names it); stops on SIGINT or SIGTERM.
@@ -35,18 +39,20 @@ const CONTENT_TYPES = {
 
 function usage(problem) {
   process.stderr.write(`static-server: ${problem}\n` +
-    'usage: node static-server.mjs --port PORT --root FOLDER [--cert FILE --key FILE] [--stop-with PID]\n');
+    'usage: node static-server.mjs --port PORT --root FOLDER [--cert FILE --key FILE] [--name HOST]... ' +
+    '[--stop-with PID]\n');
   process.exit(2);
 }
 
 function parse_arguments(argv) {
-  const options = {};
+  const options = { names: [] };
   for (let i = 0; i < argv.length; i += 2) {
     const name = argv[i];
     const value = argv[i + 1];
-    if (!['--port', '--root', '--cert', '--key', '--stop-with'].includes(name)) usage(`unknown argument ${name}`);
+    if (!['--port', '--root', '--cert', '--key', '--name', '--stop-with'].includes(name)) usage(`unknown argument ${name}`);
     if (value === undefined) usage(`${name} needs a value`);
-    options[name.slice(2)] = value;
+    if (name === '--name') options.names.push(value.toLowerCase());
+    else options[name.slice(2)] = value;
   }
   if (options.port === undefined || !/^\d{1,5}$/.test(options.port) || Number(options.port) > 65535) {
     usage('--port must be a number from 0 to 65535');
@@ -61,11 +67,19 @@ function content_type(file) {
   return CONTENT_TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
 }
 
+// On every answer: no sniffing, and no framing by any page (older browsers read the first header,
+// newer ones the second).
+const COMMON_HEADERS = {
+  'X-Content-Type-Options': 'nosniff',
+  'X-Frame-Options': 'DENY',
+  'Content-Security-Policy': "frame-ancestors 'none'",
+};
+
 function send_text(response, status, text, extra_headers = {}) {
   response.writeHead(status, {
     'Content-Type': 'text/plain; charset=utf-8',
     'Content-Length': Buffer.byteLength(text),
-    'X-Content-Type-Options': 'nosniff',
+    ...COMMON_HEADERS,
     ...extra_headers,
   });
   response.end(response.req.method === 'HEAD' ? undefined : text);
@@ -83,6 +97,8 @@ export function resolve_target(root, target) {
     return { status: 400 };
   }
   if (decoded.includes('\0') || decoded.includes('\\')) return { status: 400 };
+  // Dotfiles and dot folders (.git, .env, ...) are never served; this also refuses ".." segments.
+  if (decoded.split('/').some((segment) => segment.startsWith('.'))) return { status: 404 };
   const candidate = path.resolve(root, '.' + decoded);
   // Resolving ".." segments (also percent-encoded ones) must not leave the folder.
   if (candidate !== root && !candidate.startsWith(root + path.sep)) return { status: 404 };
@@ -92,8 +108,9 @@ export function resolve_target(root, target) {
   } catch {
     return { status: 404 };
   }
-  // A symbolic link inside the folder must not lead out of it either.
+  // A symbolic link inside the folder must not lead out of it, nor to a dotfile inside it.
   if (real !== root && !real.startsWith(root + path.sep)) return { status: 404 };
+  if (path.relative(root, real).split(path.sep).some((segment) => segment.startsWith('.'))) return { status: 404 };
   const stat = fs.statSync(real);
   if (stat.isDirectory()) {
     // One leading slash only, so the Location can never name another host ("//host/").
@@ -106,7 +123,12 @@ export function resolve_target(root, target) {
   return { file: real };
 }
 
-function handle(root, request, response) {
+function handle(root, hosts, request, response) {
+  // Host names this server, or the request came through some other name (a rebound one).
+  if (!hosts.has((request.headers.host ?? '').toLowerCase())) {
+    send_text(response, 403, 'host not allowed\n');
+    return;
+  }
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     send_text(response, 405, 'method not allowed\n', { Allow: 'GET, HEAD' });
     return;
@@ -131,7 +153,7 @@ function handle(root, request, response) {
     'Content-Type': content_type(found.file),
     'Content-Length': body.length,
     'Cache-Control': 'no-store',
-    'X-Content-Type-Options': 'nosniff',
+    ...COMMON_HEADERS,
   });
   response.end(request.method === 'HEAD' ? undefined : body);
 }
@@ -146,9 +168,11 @@ function main() {
   }
   if (!fs.statSync(root).isDirectory()) usage(`${options.root} is not a folder`);
 
+  // Filled in once the port is known (port 0 picks one).
+  const hosts = new Set();
   const listener = (request, response) => {
     try {
-      handle(root, request, response);
+      handle(root, hosts, request, response);
     } catch (error) {
       // A file that vanished between the checks, or one that cannot be read.
       process.stderr.write(`static-server: ${request.url}: ${error.message}\n`);
@@ -166,6 +190,7 @@ function main() {
   });
   server.listen(Number(options.port), '127.0.0.1', () => {
     const { port } = server.address();
+    for (const name of [`127.0.0.1:${port}`, `localhost:${port}`, ...options.names]) hosts.add(name);
     process.stdout.write(`serving ${root} at ${secure ? 'https' : 'http'}://127.0.0.1:${port}/\n`);
   });
   const stop = () => {

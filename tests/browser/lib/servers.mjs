@@ -4,10 +4,12 @@ import http from 'node:http';
 import { PLUGIN_PORT, site_dir, static_server } from './paths.mjs';
 import { start_process, stop_process } from './processes.mjs';
 
-// Serves `root` (default: site/) on 127.0.0.1:`port`; https when `tls` = {cert, key} files.
-export async function start_page_server(port, { root = site_dir, tls } = {}) {
+// Serves `root` (default: site/) on 127.0.0.1:`port`; https when `tls` = {cert, key} files; `names`
+// are further Host values it answers (a public name mapped to it).
+export async function start_page_server(port, { root = site_dir, tls, names = [] } = {}) {
   const args = [static_server, '--port', String(port), '--root', root];
   if (tls) args.push('--cert', tls.cert, '--key', tls.key);
+  for (const name of names) args.push('--name', name);
   const watched = await start_process(process.execPath, args, { ready: /^serving .* at https?:\/\/127\.0\.0\.1:\d+\/$/ });
   const line = watched.lines.find((text) => text.startsWith('serving '));
   watched.url = line.slice(line.lastIndexOf(' ') + 1);

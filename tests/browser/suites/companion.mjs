@@ -76,7 +76,7 @@ describe('the companion site on a public https origin', { timeout: 20 * 60 * 100
     host = await start_host({ garage: path.join(fixtures_dir, 'browser_garage.json'), plugin: COMPANION_PLUGIN });
     assert.ok(host.watched.lines.includes(`Liverydock: ready. Open ${SITE_HOST}/bakkesmod and press Connect.`),
               host.watched.lines.join('\n'));
-    site_server = await start_page_server(COMPANION_PORT, { tls });
+    site_server = await start_page_server(COMPANION_PORT, { tls, names: [SITE_HOST] });
   });
 
   after(async () => {

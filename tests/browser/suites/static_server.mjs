@@ -1,4 +1,5 @@
-// scripts/lib/static-server.mjs: content types, folder index, and no way out of the served folder.
+// scripts/lib/static-server.mjs: content types, folder index, no way out of the served folder, no
+// dotfiles, no other Host, no framing.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -9,10 +10,13 @@ import { site_dir, static_server } from '../lib/paths.mjs';
 import { start_process, stop_process, wait_for_exit } from '../lib/processes.mjs';
 import { start_page_server, stop_page_server } from '../lib/servers.mjs';
 
-// Sends the target exactly as written: no client-side normalisation of "..".
-function get(port, target, method = 'GET') {
+// Sends the target exactly as written: no client-side normalisation of "..". `host` replaces the Host
+// header; null sends none.
+function get(port, target, method = 'GET', host = undefined) {
   return new Promise((resolve, reject) => {
-    const request = http.request({ host: '127.0.0.1', port, path: target, method, agent: false, timeout: 5000 });
+    const headers = host ? { Host: host } : {};
+    const request = http.request({ host: '127.0.0.1', port, path: target, method, headers, setHost: host !== null,
+                                   agent: false, timeout: 5000 });
     request.on('response', (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
@@ -41,6 +45,11 @@ describe('static page server', { timeout: 30000 }, () => {
     fs.writeFileSync(path.join(root, 'page', 'style.css'), 'body {}');
     fs.writeFileSync(path.join(root, 'data.json'), '{}');
     fs.writeFileSync(path.join(root, 'blob.bin'), 'x');
+    fs.writeFileSync(path.join(root, '.env'), 'secret');
+    fs.mkdirSync(path.join(root, '.git'));
+    fs.writeFileSync(path.join(root, '.git', 'config'), 'secret');
+    fs.writeFileSync(path.join(root, 'page', '.notes.txt'), 'secret');
+    fs.symlinkSync(path.join(root, '.env'), path.join(root, 'link-to-dotfile.txt'));
     fs.writeFileSync(path.join(work, 'outside.txt'), 'secret');
     fs.writeFileSync(path.join(work, 'site-secret', 'secret.txt'), 'secret');
     fs.symlinkSync(path.join(work, 'outside.txt'), path.join(root, 'link-out.txt'));
@@ -93,6 +102,46 @@ describe('static page server', { timeout: 30000 }, () => {
       assert.ok([400, 404].includes(answer.status), `${target}: ${answer.status}`);
       assert.doesNotMatch(answer.body, /secret/, target);
     }
+  });
+
+  it('serves no dotfile or dot folder, by any spelling or link', async () => {
+    for (const target of ['/.env', '/.git/config', '/.git/', '/page/.notes.txt', '/%2eenv', '/page/%2Enotes.txt',
+                          '/link-to-dotfile.txt']) {
+      const answer = await get(port, target);
+      assert.equal(answer.status, 404, target);
+      assert.doesNotMatch(answer.body, /secret/, target);
+    }
+  });
+
+  // A page on a name that its owner rebinds to 127.0.0.1 sends that name as Host: it must get nothing.
+  it('answers only Host values that name it', async () => {
+    const cases = [
+      [`127.0.0.1:${port}`, 200],
+      [`localhost:${port}`, 200],
+      [`LocalHost:${port}`, 200],
+      ['127.0.0.1', 403],
+      ['localhost', 403],
+      [`127.0.0.1:${port + 1}`, 403],
+      [`attacker.example:${port}`, 403],
+      [`localhost.attacker.example:${port}`, 403],
+      [`[::1]:${port}`, 403],
+      [null, 400],  // no Host: Node's server refuses the request itself
+    ];
+    for (const [host, status] of cases) {
+      const answer = await get(port, '/page/app.js', 'GET', host);
+      assert.equal(answer.status, status, String(host));
+      if (status !== 200) assert.doesNotMatch(answer.body, /export/, String(host));
+    }
+  });
+
+  it('forbids framing on every answer', async () => {
+    for (const [target, status] of [['/page/', 200], ['/missing.html', 404], ['/page', 301]]) {
+      const answer = await get(port, target);
+      assert.equal(answer.status, status, target);
+      assert.equal(answer.headers['x-frame-options'], 'DENY', target);
+      assert.equal(answer.headers['content-security-policy'], "frame-ancestors 'none'", target);
+    }
+    assert.equal((await get(port, '/page/', 'GET', 'attacker.example')).headers['x-frame-options'], 'DENY');
   });
 
   it('answers HEAD without a body and refuses other methods', async () => {
