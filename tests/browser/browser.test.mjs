@@ -3,5 +3,9 @@
 import './suites/static_server.mjs';
 import './suites/schemas.mjs';
 import './suites/page.mjs';
+import './suites/page_overview.mjs';
+import './suites/page_feedback.mjs';
+import './suites/page_copy.mjs';
+import './suites/page_accessibility.mjs';
 import './suites/origins.mjs';
 import './suites/companion.mjs';

@@ -32,18 +32,21 @@ export async function start_host({ garage, plugin } = {}) {
   return host;
 }
 
-// The host's on/off switches; the host confirms each by printing the command back once the game
-// thread has set it.
-const SIM_SWITCH = /^sim (inventory|presets|drop) (on|off)$/;
+// What the host prints once a command has taken effect: a sim switch is printed back once the game
+// thread has set it; an unloaded plugin has closed its port; a loaded one says it listens.
+const CONFIRMATIONS = [
+  [/^sim (inventory|presets|drop) (on|off)$/, (command) => new RegExp(`^liverydock-host: ${command}$`)],
+  [/^plugin unload$/, () => /^liverydock-host: unloaded the plugin$/],
+  [/^plugin load$/, () => READY],
+];
 
-// Sends one console line. A `sim` switch resolves only once the host confirms it, so a request sent
-// next already meets the changed game.
+// Sends one console line. A command listed above resolves only once the host confirms it, so a
+// request sent next already meets the changed game.
 export async function host_command(host, command, timeout_ms = 5000) {
   const from = host.watched.lines.length;
   host.watched.child.stdin.write(command + '\n');
-  if (SIM_SWITCH.test(command)) {
-    await wait_for_line(host.watched, new RegExp(`^liverydock-host: ${command}$`), timeout_ms, from);
-  }
+  const confirmation = CONFIRMATIONS.find(([pattern]) => pattern.test(command));
+  if (confirmation) await wait_for_line(host.watched, confirmation[1](command), timeout_ms, from);
 }
 
 // The game's current state as the parsed garage file of `sim save`. The host writes the file under

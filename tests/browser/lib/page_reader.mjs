@@ -1,7 +1,16 @@
 // Reads what the companion page shows, as plain data, so tests compare it with what the plugin sent.
 
-// The preset list: [{name, equipped, teams: [null | {colors: {label: text}, rows: [[cells]]}]}].
-export function read_preset_list(page) {
+// Opens every preset card and waits until each has built its item tables (built on first opening).
+export async function open_all_cards(page) {
+  await page.$$eval('#preset-list details', (cards) => { for (const card of cards) card.open = true; });
+  await page.waitForFunction(() => [...document.querySelectorAll('#preset-list .preset-body')]
+    .every((body) => body.childElementCount > 0));
+}
+
+// The preset list, every card opened first:
+// [{name, equipped, teams: [null | {colors: {label: text}, rows: [[cells]]}]}].
+export async function read_preset_list(page) {
+  await open_all_cards(page);
   return page.$$eval('#preset-list > li', (entries) => entries.map((entry) => ({
     name: entry.querySelector('.preset-name').textContent,
     equipped: entry.classList.contains('equipped') && entry.querySelector('.badge') !== null,

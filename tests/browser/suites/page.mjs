@@ -1,13 +1,12 @@
 // The local companion page on http://localhost:8080/bakkesmod/ against a real development host.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { launch_browser } from '../lib/browser.mjs';
 import { host_command, save_game, start_host, stop_host } from '../lib/host.mjs';
 import { expected_list, read_preset_list, read_report } from '../lib/page_reader.mjs';
-import { PAGE_PORT, fixtures_dir, repo_root } from '../lib/paths.mjs';
+import { PAGE_PORT, fixtures_dir } from '../lib/paths.mjs';
 import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
 
 const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
@@ -92,7 +91,7 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
     assert.equal(shown[1].teams[0], null);
     assert.equal(shown[1].name, 'Duo <i>late</i> & "friends"');
     assert.equal(await page.locator('#preset-list i').count(), 0);
-    assert.equal(await page.isHidden('#message'), true);
+    assert.equal(await page.locator('.message:not([hidden])').count(), 0);
   });
 
   it('imports a preset, shows the report and the colours word, and lists the new preset first and equipped', async () => {
@@ -123,14 +122,6 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
     const game = await save_game(host);
     assert.equal(game.presets[0].name, 'Sunset drive');
     assert.equal(game.equipped, 0);
-
-    // The page as the README shows it. docs/page.png is refreshed only on request, so a test run
-    // leaves the work tree alone.
-    const image = await page.screenshot({ fullPage: true });
-    const target = process.env.LIVERYDOCK_UPDATE_SCREENSHOT
-      ? path.join(repo_root, 'docs/page.png')
-      : path.join(os.tmpdir(), 'liverydock-page.png');
-    fs.writeFileSync(target, image);
   });
 
   it('downloads the presets document as presets.json, byte for byte', async () => {
@@ -146,7 +137,8 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
   });
 
   // Each row sets the game up through the host console (or stops the host), does one thing on the
-  // page and expects the page's message.
+  // page and expects the message next to the button it pressed. A network failure lists its likely
+  // causes in order (this page's own address is always allowed, so that cause is left out).
   const failures = [
     { name: 'preset text refused (400)', action: 'import', text: 'name only a name',
       message: /couldn't read the preset text/ },
@@ -157,7 +149,8 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
     { name: 'game thread not answering (503)', commands: ['sim drop on'], action: 'import', text: 'name X\nitem 0 0 23 0 0 0',
       message: /didn't answer within 5 seconds.*Refresh before you import again/ },
     { name: 'plugin gone (network failure)', stop_host: true, action: 'refresh',
-      message: /isn't listening at 127\.0\.0\.1:45163.*liverydock-host/ },
+      message: /didn't answer at 127\.0\.0\.1:45163/,
+      causes: [/development host \(liverydock-host\), is not running/, /permission to reach devices on your local network/] },
   ];
   for (const row of failures) {
     it(`says plainly what went wrong: ${row.name}`, async () => {
@@ -169,14 +162,18 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
         await stop_host(host);
         host = undefined;
       }
+      const box = row.action === 'import' ? '#import-message' : '#presets-message';
       if (row.action === 'import') {
         await page.fill('#preset-text', row.text);
         await page.click('#import-button');
       } else {
         await page.click('#refresh');
       }
-      await page.waitForSelector('#message:not([hidden])', { timeout: 20000 });
-      assert.match(await page.textContent('#message'), row.message);
+      await page.waitForSelector(`${box}:not([hidden])`, { timeout: 20000 });
+      assert.match(await page.textContent(`${box} > p`), row.message);
+      const causes = await page.$$eval(`${box} li`, (items) => items.map((item) => item.textContent));
+      assert.equal(causes.length, row.causes?.length ?? 0, causes.join('\n'));
+      row.causes?.forEach((cause, i) => assert.match(causes[i], cause));
       assert.equal(await page.isHidden('#report'), true);
     });
   }
@@ -185,7 +182,7 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
     page = await browser.context.newPage();
     await connect(page);
     assert.equal(await page.getAttribute('#connection-state', 'data-state'), 'failed');
-    assert.match(await page.textContent('#message'), /isn't listening at 127\.0\.0\.1:45163/);
+    assert.match(await page.textContent('#connection-message'), /didn't answer at 127\.0\.0\.1:45163/);
     assert.equal(await page.isDisabled('#import-button'), true);
   });
 
@@ -216,14 +213,14 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
     sent.length = 0;
     await page.fill('#preset-text', 'not a preset');
     await page.click('#import-button');
-    await page.waitForSelector('#message:not([hidden])');
+    await page.waitForSelector('#import-message:not([hidden])');
     assert.deepEqual(sent, ['POST /import']);
 
     // Two failures in a row: one retry only, then the message.
     sent.length = 0;
     fail_next = 2;
     await page.click('#refresh');
-    await page.waitForFunction(() => /isn't listening/.test(document.querySelector('#message').textContent));
+    await page.waitForFunction(() => /didn't answer/.test(document.querySelector('#presets-message').textContent));
     assert.deepEqual(sent, ['GET /presets', 'GET /presets']);
   });
 });

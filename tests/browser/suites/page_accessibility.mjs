@@ -1,0 +1,124 @@
+// Accessibility of the companion page, checked by axe-core in light and dark colours: connected, after
+// an import and after an error; borders of the text box readable; a favicon, and no failed request.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { after, afterEach, before, describe, it } from 'node:test';
+import { launch_browser } from '../lib/browser.mjs';
+import { start_host, stop_host } from '../lib/host.mjs';
+import { PAGE_PORT, fixtures_dir } from '../lib/paths.mjs';
+import { start_page_server, stop_page_server } from '../lib/servers.mjs';
+
+const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
+const GARAGE = path.join(fixtures_dir, 'browser_garage.json');
+const AXE_SOURCE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+// axe's serious and critical findings on the page as it is, one line each.
+async function serious_violations(page) {
+  // Evaluated through the driver, which the page's script-src does not govern.
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(AXE_SOURCE);
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
+  return violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .map((violation) => `${violation.id}: ${violation.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+// WCAG contrast ratio of two computed CSS colours ("rgb(r, g, b)").
+function contrast(css_a, css_b) {
+  const luminance = (css) => {
+    const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((channel) => {
+      const c = channel / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(css_a), luminance(css_b)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+function colors_of(page, selector) {
+  return page.$eval(selector, (element) => {
+    const style = getComputedStyle(element);
+    return { color: style.color, background: style.backgroundColor, border: style.borderTopColor };
+  });
+}
+
+describe('companion page: accessibility', { timeout: 180000 }, () => {
+  let host;
+  let page_server;
+  let browser;
+  let page;
+
+  before(async () => {
+    page_server = await start_page_server(PAGE_PORT);
+    browser = await launch_browser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await stop_page_server(page_server);
+  });
+
+  afterEach(async () => {
+    await page?.close();
+    page = undefined;
+    await stop_host(host);
+    host = undefined;
+  });
+
+  for (const scheme of ['light', 'dark']) {
+    it(`axe finds nothing serious in ${scheme} colours: connected, after an import, after an error`, async () => {
+      host = await start_host({ garage: GARAGE });
+      page = await browser.context.newPage();
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.goto(PAGE);
+      const idle = () => page.waitForFunction(() => !document.body.classList.contains('busy'));
+
+      // The scheme is applied: the page's background is dark exactly in dark mode.
+      const body = await colors_of(page, 'body');
+      assert.equal(contrast(body.background, 'rgb(0, 0, 0)') < 2, scheme === 'dark', body.background);
+      assert.ok(contrast(body.color, body.background) >= 4.5, `${body.color} on ${body.background}`);
+      // The text box's border stands out from the section it sits on by 3:1 or more.
+      const border = (await colors_of(page, '#preset-text')).border;
+      const section = (await colors_of(page, '#import')).background;
+      assert.ok(contrast(border, section) >= 3, `textarea border ${border} on ${section}`);
+
+      assert.deepEqual(await serious_violations(page), [], 'before Connect');
+      await page.click('#connect');
+      await page.waitForSelector('#preset-list > li');
+      await idle();
+      assert.deepEqual(await serious_violations(page), [], 'connected');
+
+      await page.fill('#preset-text', 'name Checked\ncolor 0 1 2\nitem 0 0 23 5 0 0\nitem 0 2 999 0 0 0\n');
+      await page.click('#import-button');
+      await page.waitForSelector('#report:not([hidden])');
+      await idle();
+      assert.deepEqual(await serious_violations(page), [], 'after an import');
+
+      await stop_host(host);
+      host = undefined;
+      await page.click('#refresh');
+      await page.waitForSelector('#presets-message:not([hidden])');
+      await idle();
+      assert.deepEqual(await serious_violations(page), [], 'after an error, with the list out of date');
+    });
+  }
+
+  it('has a favicon, and no request fails while the page loads and connects', async () => {
+    host = await start_host({ garage: GARAGE });
+    page = await browser.context.newPage();
+    const problems = [];
+    page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
+    page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`); });
+    page.on('requestfailed', (request) => problems.push(`failed ${request.url()}`));
+    await page.goto(PAGE);
+    await page.click('#connect');
+    await page.waitForSelector('#preset-list > li');
+    const icon = await page.$eval('link[rel="icon"]', (link) => link.href);
+    const answer = await page.request.get(icon);
+    assert.equal(answer.status(), 200, icon);
+    assert.match(answer.headers()['content-type'], /^image\//);
+    assert.deepEqual(problems, []);
+  });
+});
