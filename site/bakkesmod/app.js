@@ -556,19 +556,27 @@ el('report-copy').addEventListener('click', () => {
   if (!state.busy) copy_text(el('report-copy'), report_text, 'the import report');
 });
 
-// One listener for every card: copy buttons, and building a card's tables when it opens ('toggle'
-// does not bubble, so it is caught on the way down).
+// One listener for every card: copy buttons, and building a card's tables as it opens. A click on
+// the summary (mouse or keyboard) builds them before the card opens, so the first frame of the open
+// card has them; 'toggle' (which does not bubble, so it is caught on the way down) covers a card
+// opened any other way.
+function fill_card_of(element) {
+  const entry = element.closest('li');
+  const preset = state.presets?.[Number(entry.dataset.index)];
+  if (preset) fill_card_body(entry.querySelector('.preset-body'), preset);
+}
 el('preset-list').addEventListener('click', (event) => {
+  if (event.target.closest('summary')) {
+    fill_card_of(event.target);
+    return;
+  }
   const button = event.target.closest('button.copy');
   if (!button || !state.presets) return;
   const preset = state.presets[Number(button.closest('li').dataset.index)];
   if (preset) copy_text(button, preset_text(preset), 'the preset text of \u201c' + preset.name + '\u201d');
 });
 el('preset-list').addEventListener('toggle', (event) => {
-  const details = event.target;
-  if (!(details instanceof HTMLDetailsElement) || !details.open || !state.presets) return;
-  const preset = state.presets[Number(details.closest('li').dataset.index)];
-  if (preset) fill_card_body(details.querySelector('.preset-body'), preset);
+  if (event.target instanceof HTMLDetailsElement && event.target.open) fill_card_of(event.target);
 }, true);
 
 render_state();
