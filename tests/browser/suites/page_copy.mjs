@@ -68,9 +68,9 @@ describe('companion page: copy as text', { timeout: 120000 }, () => {
     // All texts first: each import puts a new preset on top of the page's list.
     const texts = [];
     for (let i = 0; i < original.presets.length; i++) {
-      const button = page.locator(`#preset-list > li:nth-child(${i + 1}) button.copy`);
-      await button.click();
-      await page.waitForFunction((element) => element.textContent === 'Copied', await button.elementHandle());
+      await page.click(`#preset-list > li:nth-child(${i + 1}) button.copy`);
+      await page.waitForFunction((name) => document.querySelector('#announce').textContent ===
+                                   `Copied the preset text of \u201c${name}\u201d.`, original.presets[i].name);
       texts.push(await clipboard(page));
     }
     assert.match(texts[0], /^name Night run\ncolor 0 \d+ \d+\ncolor 1 \d+ \d+\n(item 0 .*\n)+(item 1 .*\n)+$/);
@@ -97,7 +97,7 @@ describe('companion page: copy as text', { timeout: 120000 }, () => {
     const sent = await response.text();
     await page.waitForSelector('#report:not([hidden])');
     await page.click('#report-copy');
-    await page.waitForFunction(() => document.querySelector('#report-copy').textContent === 'Copied');
+    await page.waitForFunction(() => document.querySelector('#announce').textContent === 'Copied the import report.');
     assert.equal(await clipboard(page), sent);
     assert.match(sent, /"result":"not_owned"/);
   });

@@ -189,8 +189,8 @@ describe('companion page: feedback and connection state', { timeout: 180000 }, (
 
     await host_command(host, 'sim presets on');
     await page.click('#refresh');
+    await page.waitForFunction(() => document.querySelector('#summary-game').textContent === 'Presets loaded');
     await wait_until_idle(page);
-    assert.equal(await page.textContent('#summary-game'), 'Presets loaded');
     assert.equal(await page.isHidden('#presets-stale'), true);
     assert.equal(await page.isHidden('#presets-message'), true);
   });
