@@ -1,24 +1,12 @@
-// The local companion page: talks to the Liverydock plugin's loopback server from the browser.
+// The local companion page: the connection state, the actions behind its buttons and where their
+// outcomes are shown. Loaded after plugin_client.js and preset_cards.js, whose functions it uses.
 // Everything that comes from the plugin is shown with textContent: preset names are the user's own text.
 'use strict';
 
-const PLUGIN = 'http://127.0.0.1:45163';
-// The plugin waits up to 5 s for the game thread and each connection may idle 3 s; past this the
-// request is given up.
-const REQUEST_TIMEOUT_MS = 15000;
 // A request still open after this long is most likely waiting on the game thread: say so.
 const WAIT_NOTE_MS = 1000;
 // How long a copy button says "Copied".
 const COPIED_MS = 2000;
-
-// The page origins the plugin always allows besides the companion site.
-const LOOPBACK_PAGES = ['http://localhost:8080', 'http://127.0.0.1:8080'];
-
-const GAME_NOT_LOADED = "The game hasn't loaded your presets yet.";
-const GAME_NO_ANSWER = "The game didn't answer.";
-
-// The teams as the game numbers them in a preset (team 0 first).
-const TEAM_NAMES = ['Blue (team 0)', 'Orange (team 1)'];
 
 const RESULT_MEANINGS = {
   equipped: 'equipped as asked',
@@ -36,104 +24,7 @@ const COLOR_MEANINGS = {
 
 const el = (id) => document.getElementById(id);
 
-// ---- talking to the plugin ------------------------------------------------------------------
-
-// Sends one request and reads the whole answer as bytes. A request that fails at the network level
-// is sent once more: Chromium opens the connection before it asks the user for the local-network
-// permission, the plugin closes a connection that stays silent for 3 seconds, and the request sent
-// over it once the user has answered then fails. Answers with any HTTP status are never resent.
-// Resolves to {status, bytes} or {network: true, timed_out}.
-async function call_plugin(path, init = {}) {
-  for (let attempt = 0; attempt < 2; attempt++) {
-    let response;
-    try {
-      response = await fetch(PLUGIN + path, {
-        ...init,
-        cache: 'no-store',
-        credentials: 'omit',
-        signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
-      });
-    } catch (error) {
-      if (error && (error.name === 'TimeoutError' || error.name === 'AbortError')) {
-        // The request may have reached the plugin; sending it again could import twice.
-        return { network: true, timed_out: true };
-      }
-      continue;
-    }
-    try {
-      return { status: response.status, bytes: new Uint8Array(await response.arrayBuffer()) };
-    } catch (error) {
-      // The plugin has answered, so the request is not sent again.
-      return { network: true, timed_out: Boolean(error && error.name === 'TimeoutError') };
-    }
-  }
-  return { network: true, timed_out: false };
-}
-
-function decode_json(bytes) {
-  try {
-    return JSON.parse(new TextDecoder('utf-8').decode(bytes));
-  } catch {
-    return undefined;
-  }
-}
-
-function error_text(answer) {
-  const body = decode_json(answer.bytes);
-  return body && typeof body.error === 'string' ? body.error : '';
-}
-
-// A failure told to the user: a sentence, and for a network failure the likely causes, most likely
-// first. The plugin's refusals of a page it does not allow look like network failures to the page.
-function describe_failure(answer) {
-  if (answer.network) {
-    if (answer.timed_out) {
-      return { text: 'The plugin took too long to answer. The game may be busy; try again.' };
-    }
-    const causes = [
-      'The game with Liverydock loaded, or the development host (liverydock-host), is not running. ' +
-        'Start it, then press Connect.',
-      `This page's address, ${location.origin}, is not one the plugin allows: it answers only the pages ` +
-        'on http://localhost:8080 and http://127.0.0.1:8080 and the companion site.',
-      "The browser's permission to reach devices on your local network was refused for this site. " +
-        "Allow it in the site's settings, then press Connect.",
-    ];
-    // The two loopback pages are always allowed; naming them as a cause would mislead.
-    if (LOOPBACK_PAGES.includes(location.origin)) causes.splice(1, 1);
-    return { text: "The plugin didn't answer at 127.0.0.1:45163. The likely causes, most likely first:", causes };
-  }
-  const text = error_text(answer);
-  switch (answer.status) {
-    case 400:
-      return { text: "The plugin couldn't read the preset text. The first line must be \"name ...\", followed by " +
-        'one to 64 "item" lines and at most two "color" lines; see the format below.' };
-    case 409:
-      return { text: "The game didn't add a preset. Your preset list may be full: delete a preset in the game and import again." };
-    case 503:
-      if (text === GAME_NOT_LOADED) {
-        return { text: "The game hasn't loaded your presets yet. Wait until you are in the game's menus, then try again." };
-      }
-      if (text === GAME_NO_ANSWER) {
-        return { text: "The game didn't answer within 5 seconds; it may be loading. An import may still happen " +
-          'once the game catches up, so press Refresh before you import again.' };
-      }
-      return { text: 'The plugin is not ready: ' + (text || 'no reason given') + '.' };
-    case 500:
-      return { text: 'The plugin failed: ' + (text || 'no reason given') +
-        ' Try again; if it keeps failing, reload the plugin.' };
-    default:
-      return { text: 'The plugin answered with status ' + answer.status + (text ? ': ' + text : '.') };
-  }
-}
-
 // ---- building blocks ------------------------------------------------------------------------
-
-function node(tag, text, class_name) {
-  const element = document.createElement(tag);
-  if (text !== undefined) element.textContent = String(text);
-  if (class_name) element.className = class_name;
-  return element;
-}
 
 function clock_time(date) {
   return [date.getHours(), date.getMinutes(), date.getSeconds()].map((n) => String(n).padStart(2, '0')).join(':');
@@ -234,118 +125,12 @@ function lost_plugin() {
   state.stale = true;
 }
 
-// ---- preset cards ---------------------------------------------------------------------------
-
-function team_colors_text(team, index) {
-  if (team === null || typeof team !== 'object') return TEAM_NAMES[index] + ': no loadout';
-  return TEAM_NAMES[index] + ': ' + team.primary + ' / ' + team.accent;
-}
-
-function render_team(team, index) {
-  const section = node('section', undefined, 'team');
-  section.append(node('h4', TEAM_NAMES[index]));
-  if (team === null || typeof team !== 'object') {
-    section.append(node('p', 'The game has no loadout for this team.', 'muted'));
-    return section;
-  }
-  const colors = node('dl', undefined, 'colors');
-  for (const [label, value] of [['Primary colour', team.primary], ['Accent colour', team.accent],
-                                ['Primary finish', team.primary_finish], ['Accent finish', team.accent_finish]]) {
-    colors.append(node('dt', label), node('dd', value));
-  }
-  section.append(colors);
-
-  const items = Array.isArray(team.items) ? team.items : [];
-  if (items.length === 0) {
-    section.append(node('p', 'No items.', 'muted'));
-    return section;
-  }
-  const table = node('table', undefined, 'items');
-  table.append(node('caption', 'Items of ' + TEAM_NAMES[index], 'visually-hidden'));
-  const head = node('thead');
-  const head_row = node('tr');
-  for (const title of ['Slot', 'Product', 'Paint', 'Team edition', 'Special edition']) {
-    const cell = node('th', title);
-    cell.scope = 'col';
-    head_row.append(cell);
-  }
-  head.append(head_row);
-  const body = node('tbody');
-  for (const item of items) {
-    const row = node('tr');
-    for (const value of [item.slot, item.product, item.paint, item.team, item.edition]) {
-      row.append(node('td', value));
-    }
-    body.append(row);
-  }
-  table.append(head, body);
-  section.append(table);
-  return section;
-}
-
-// A card's item tables are built when it is first opened: a large garage has thousands of rows.
-function fill_card_body(body, preset) {
-  if (body.hasChildNodes()) return;
-  const teams = node('div', undefined, 'teams');
-  const pair = Array.isArray(preset.teams) ? preset.teams : [null, null];
-  teams.append(render_team(pair[0], 0), render_team(pair[1], 1));
-  body.append(teams);
-}
-
-function render_card(preset, index) {
-  const entry = node('li', undefined, preset.equipped ? 'preset equipped' : 'preset');
-  entry.dataset.index = String(index);
-  entry.id = 'preset-' + index;
-  const details = node('details');
-  const summary = node('summary');
-  const title = node('h3', undefined, 'preset-title');
-  const name = node('span', preset.name, 'preset-name');
-  name.id = 'preset-name-' + index;
-  title.append(name);
-  if (preset.equipped) title.append(node('span', 'equipped', 'badge'));
-  const pair = Array.isArray(preset.teams) ? preset.teams : [null, null];
-  const colors = node('span', undefined, 'team-colors');
-  colors.append(node('span', team_colors_text(pair[0], 0)), node('span', team_colors_text(pair[1], 1)));
-  summary.append(title, colors);
-  const body = node('div', undefined, 'preset-body');
-  details.append(summary, body);
-  if (preset.equipped) {
-    details.open = true;
-    fill_card_body(body, preset);
-  }
-  const copy = node('button', 'Copy as preset text', 'copy secondary');
-  copy.type = 'button';
-  copy.setAttribute('aria-describedby', name.id);
-  entry.append(details, copy);
-  return entry;
-}
-
 function render_presets(presets) {
   el('presets-empty').textContent = presets.length === 0 ? 'You have no saved presets.' : '';
   el('presets-empty').hidden = presets.length !== 0;
   const cards = document.createDocumentFragment();
   presets.forEach((preset, index) => cards.append(render_card(preset, index)));
   el('preset-list').replaceChildren(cards);
-}
-
-// ---- preset text ----------------------------------------------------------------------------
-
-// The preset in the text the plugin's import reads: its name, each team's colours, each item.
-// Instance ids are not part of it: the import picks the user's copy by product, paint and editions.
-function preset_text(preset) {
-  // The name line ends at the first line break; the import drops control characters anyway.
-  const lines = ['name ' + String(preset.name).replace(/[\u0000-\u001f\u007f]/g, '')];
-  const pair = Array.isArray(preset.teams) ? preset.teams : [];
-  pair.forEach((team, index) => {
-    if (team) lines.push(`color ${index} ${team.primary} ${team.accent}`);
-  });
-  pair.forEach((team, index) => {
-    if (!team) return;
-    for (const item of team.items) {
-      lines.push(`item ${index} ${item.slot} ${item.product} ${item.paint} ${item.team} ${item.edition}`);
-    }
-  });
-  return lines.join('\n') + '\n';
 }
 
 // Puts `text` on the clipboard and says so on the button; when the browser refuses, says that.
