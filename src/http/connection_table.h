@@ -39,6 +39,8 @@ struct Order {
   ConnectionId id;
 };
 
+inline bool operator==(const Order& a, const Order& b) { return a.kind == b.kind && a.id == b.id; }
+
 // One socket the worker waits on, and for what.
 struct Interest {
   ConnectionId id;
