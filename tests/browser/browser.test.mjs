@@ -5,3 +5,4 @@ import './suites/schemas.mjs';
 import './suites/page.mjs';
 import './suites/origins.mjs';
 import './suites/companion.mjs';
+import './suites/probing_page.mjs';
