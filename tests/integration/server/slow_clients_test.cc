@@ -166,7 +166,8 @@ TEST(ServerSlowClients, AClientThatNeverReadsALargeAnswerDelaysNoOne) {
   });
   Connection never_reads(running.port);
   ASSERT_TRUE(never_reads.send_text(request(running.port, "GET", "/big")));
-  std::this_thread::sleep_for(100ms);  // the big answer is being written by now
+  // Its first byte has come, so the answer is being written; then it reads nothing more.
+  ASSERT_EQ(never_reads.read_bytes(1, 10s).size(), 1u);
   for (int i = 0; i < 3; ++i) {
     const auto start = Clock::now();
     EXPECT_EQ(test_client::round_trip(running.port, request(running.port, "GET", "/status")).bytes,
