@@ -160,6 +160,11 @@ void Server::accept_waiting(ConnectionTable& table) {
     }
     table.add(accepted.socket, now_ms());
     carry_out(table);
+    // A browser sends its request right behind the handshake; when it is here already, it is read
+    // and answered without another wait.
+    read_from(table, accepted.socket);
+    answer_complete(table);
+    carry_out(table);
   }
 }
 

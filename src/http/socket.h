@@ -110,7 +110,7 @@ struct Accepted {
 // Shuts the connection down for sending; reading goes on.
 void shut_send(Socket connection);
 
-// Shuts the connection down for sending, then closes it. Bytes already sent are still delivered.
+// Closes the connection: bytes already sent are still delivered, then the end of the stream.
 void close_connection(Socket connection);
 
 }  // namespace http::net

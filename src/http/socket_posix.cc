@@ -145,7 +145,8 @@ std::ptrdiff_t send_some(Socket connection, const char* data, std::size_t size) 
 void shut_send(Socket connection) { shutdown(native(connection), SHUT_WR); }
 
 void close_connection(Socket connection) {
-  shutdown(native(connection), SHUT_WR);
+  // close alone ends the connection the same way (what was sent is delivered, then FIN), with one
+  // system call fewer per request.
   close(native(connection));
 }
 
