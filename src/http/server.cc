@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <string_view>
 #include <utility>
 
@@ -13,8 +14,9 @@ namespace {
 
 constexpr int kBacklog = 8;
 constexpr std::size_t kReceiveSize = 8192;
-// Accepts per pass: enough to drain the backlog, few enough that a burst of new connections cannot
-// evict one another before any of them had a chance to send.
+// Accepts per pass: enough to drain the backlog several times over, few enough that connections
+// already open are served between bursts, and that new ones cannot evict one another before any of
+// them had a chance to send.
 constexpr int kAcceptsPerPass = 16;
 constexpr auto kPauseAfterFailedAccept = std::chrono::milliseconds(50);
 
@@ -150,21 +152,35 @@ void Server::answer_complete(ConnectionTable& table) {
 }
 
 void Server::accept_waiting(ConnectionTable& table) {
-  // Accepting eagerly drains the listen backlog; a full table makes room by evicting the connection
-  // that has waited longest without a complete request.
-  for (int i = 0; i < kAcceptsPerPass && !stopping_.load() && table.can_add(); ++i) {
-    const net::Accepted accepted = net::accept_connection(listener_->get());
-    if (accepted.socket == net::kNoSocket) {
-      if (!accepted.would_block) std::this_thread::sleep_for(kPauseAfterFailedAccept);
-      return;
+  // Accepting eagerly keeps the listen backlog empty: every waiting connection is taken before the
+  // next request is handled, so clients that connect meanwhile still find room in it. A browser
+  // sends its request right behind the handshake, so what is here already is read and answered at
+  // once, without another wait. A full table makes room by evicting the connection that has waited
+  // longest without a complete request.
+  std::deque<net::Socket> taken;
+  bool backlog_empty = false;
+  for (int accepts = 0; !stopping_.load();) {
+    while (!backlog_empty && accepts < kAcceptsPerPass && table.can_add()) {
+      const net::Accepted accepted = net::accept_connection(listener_->get());
+      if (accepted.socket == net::kNoSocket) {
+        if (!accepted.would_block) std::this_thread::sleep_for(kPauseAfterFailedAccept);
+        backlog_empty = true;
+        break;
+      }
+      ++accepts;
+      table.add(accepted.socket, now_ms());
+      carry_out(table);
+      taken.push_back(accepted.socket);
     }
-    table.add(accepted.socket, now_ms());
-    carry_out(table);
-    // A browser sends its request right behind the handshake; when it is here already, it is read
-    // and answered without another wait.
-    read_from(table, accepted.socket);
+    if (taken.empty()) return;
+    const net::Socket next = taken.front();
+    taken.pop_front();
+    // One evicted meanwhile is no longer in the table (its number may even be a newer connection's).
+    if (table.phase(next) != Phase::reading) continue;
+    read_from(table, next);
     answer_complete(table);
     carry_out(table);
+    backlog_empty = false;  // clients may have connected while that was answered
   }
 }
 
