@@ -93,6 +93,7 @@ void Server::run() {
       std::this_thread::sleep_for(kPauseAfterFailedAccept);
       continue;
     }
+    const Millis woke_at = now_ms();
     if (watches[0].ready) continue;  // woken to stop
     for (std::size_t i = first_connection; i < watches.size() && !stopping_.load(); ++i) {
       if (!watches[i].ready) continue;
@@ -104,8 +105,10 @@ void Server::run() {
       answer_complete(table);
       carry_out(table);
     }
-    // Expired after reading, so bytes that came while the gate ran still count as progress.
-    table.expire(now_ms());
+    // Judged at the moment of waking: a connection that was not ready then had truly made no
+    // progress by then. What came later (while the gate ran, perhaps for seconds waiting on the
+    // game) is read in the next pass before its deadline is judged again.
+    table.expire(woke_at);
     carry_out(table);
     if (can_accept && watches[1].ready) accept_waiting(table);
   }
