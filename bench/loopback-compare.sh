@@ -5,6 +5,8 @@
 # "Connection: close" (every request is a new connection, as browsers talk to the plugin).
 # Prints the medians of requests per second, p50 latency and server CPU time per request, and the
 # ratios ours/nginx. Reports figures only; never fails on them.
+# One more row per server: p50 and p99 at -c1 while bench/silent_clients holds 32 connections open
+# that send nothing (reopened whenever the server closes one), beside the same server unloaded.
 #
 # usage: bench/loopback-compare.sh [BUILD_DIR]   (default build/release; status_server must be built:
 #        cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLIVERYDOCK_BENCH=ON)
@@ -13,16 +15,20 @@ set -euo pipefail
 
 build_dir=${1:-build/release}
 status_server=$build_dir/status_server
+silent_clients=$build_dir/silent_clients
+silent_count=32
 duration=10
 rounds=3
 connection_counts=(1 16)
 body='{"plugin":"liverydock","version":4}'
 origin='http://localhost:8080'
 
-if [[ ! -x $status_server ]]; then
-  echo "loopback-compare: $status_server not found; build the status_server target first" >&2
-  exit 2
-fi
+for program in "$status_server" "$silent_clients"; do
+  if [[ ! -x $program ]]; then
+    echo "loopback-compare: $program not found; build the status_server and silent_clients targets first" >&2
+    exit 2
+  fi
+done
 for tool in nginx:nginx-light wrk:wrk curl:curl; do
   if ! command -v "${tool%%:*}" >/dev/null && [[ ! -x /usr/sbin/${tool%%:*} ]]; then
     apt-get install -y "${tool##*:}" >/dev/null
@@ -33,14 +39,16 @@ nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 work=$(mktemp -d)
 ours_pid=""
 nginx_pid=""
+silent_pid=""
 cleanup() {
-  for pid in $ours_pid $nginx_pid; do
+  for pid in $ours_pid $nginx_pid $silent_pid; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in $ours_pid $nginx_pid; do
+  for pid in $ours_pid $nginx_pid $silent_pid; do
     wait "$pid" 2>/dev/null || true
   done
   exec 3>&- 2>/dev/null || true
+  exec 4>&- 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -155,6 +163,23 @@ run_wrk() {
     "$rps" "$p50" "$p99" "${errors:-none}"
 }
 
+# run_wrk_beside_silent NAME PORT PIDS...: run_wrk at -c1 as "NAME+silent" while $silent_count
+# silent connections are held open to PORT; they end when their standard input closes.
+run_wrk_beside_silent() {
+  local name=$1 port=$2
+  shift 2
+  rm -f "$work/silent-stdin"
+  mkfifo "$work/silent-stdin"
+  "$silent_clients" "$port" "$silent_count" <"$work/silent-stdin" 2>>"$work/silent.log" &
+  silent_pid=$!
+  exec 4>"$work/silent-stdin"
+  sleep 1
+  run_wrk "$name+silent" "$port" 1 "$@"
+  exec 4>&-
+  wait "$silent_pid" 2>/dev/null || true
+  silent_pid=""
+}
+
 # wrk prints latencies as 123.45us, 1.23ms or 1.02s.
 to_us() {
   awk '{ v = $1; if (v ~ /us$/) { sub(/us$/, "", v); print v }
@@ -171,6 +196,8 @@ for round in $(seq 1 "$rounds"); do
     run_wrk ours "$ours_port" "$connections" "$ours_pid"
     run_wrk nginx "$nginx_port" "$connections" "$nginx_pid" $nginx_worker
   done
+  run_wrk_beside_silent ours "$ours_port" "$ours_pid"
+  run_wrk_beside_silent nginx "$nginx_port" "$nginx_pid" $nginx_worker
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -184,6 +211,18 @@ for connections in "${connection_counts[@]}"; do
     a=$(column_median ours "$connections" "$k")
     b=$(column_median nginx "$connections" "$k")
     awk -v c="-c$connections" -v m="${metric#*:}" -v a="$a" -v b="$b" \
+      'BEGIN { printf "%-5s %-34s %12.2f %12.2f %8.2f\n", c, m, a, b, (b > 0 ? a / b : 0) }'
+  done
+done
+
+echo
+printf '%-5s %-34s %12s %12s %8s\n' conns "median of $rounds, $silent_count silent open" beside unloaded ratio
+for name in ours nginx; do
+  for metric in "4:p50 latency (us)" "5:p99 latency (us)"; do
+    k=${metric%%:*}
+    a=$(column_median "$name+silent" 1 "$k")
+    b=$(column_median "$name" 1 "$k")
+    awk -v c="-c1" -v m="$name ${metric#*:}" -v a="$a" -v b="$b" \
       'BEGIN { printf "%-5s %-34s %12.2f %12.2f %8.2f\n", c, m, a, b, (b > 0 ? a / b : 0) }'
   done
 done

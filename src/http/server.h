@@ -1,6 +1,8 @@
 // http::Server: the plugin's loopback listener. It holds one IPv4 socket on 127.0.0.1 and one worker
-// thread that serves one connection at a time: read one request, answer it through the request gate,
-// close. The owner (the host's thread) builds and destroys it; the handler runs on the worker thread.
+// thread that waits for readiness on the listener and on up to 64 connections, reads whichever has
+// bytes, and hands one complete request at a time to the request gate; answers are written without
+// blocking, so no idle or slow connection holds the worker. One request per connection, then close.
+// The owner (the host's thread) builds and destroys it; the handler runs on the worker thread.
 #pragma once
 
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/connection_table.h"
 #include "http/handler.h"
 #include "http/socket.h"
 
@@ -22,8 +25,8 @@ class Server {
   // thread cannot be created (resource unavailable).
   Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler);
 
-  // Stops: wakes a worker blocked in accept, lets the connection in progress be answered, joins the
-  // worker and releases the sockets. Safe after a failed start.
+  // Stops: wakes the worker, lets a request being handled be answered, closes every other connection
+  // at once, joins the worker, and only then releases the sockets. Safe after a failed start.
   // REQUIRES: not called on the worker thread (from inside the handler): the join would deadlock.
   ~Server();
 
@@ -33,18 +36,23 @@ class Server {
   Server& operator=(Server&&) = delete;
 
   // Empty while the server listens; otherwise why it does not ("port N is taken (another game
-  // running?), error E"). Set by the constructor, never changed afterwards.
+  // running?), error E", or that its wake-up sockets could not be made). Set by the constructor,
+  // never changed afterwards.
   [[nodiscard]] const std::string& error() const { return error_; }
 
  private:
   void run();
-  void serve(net::Socket connection);
+  void read_from(ConnectionTable& table, net::Socket connection);
+  void write_to(ConnectionTable& table, net::Socket connection);
+  void answer_complete(ConnectionTable& table);
+  void accept_waiting(ConnectionTable& table);
 
   const std::uint16_t port_;
   const std::vector<std::string> allowed_origins_;
   const Handler handler_;
   net::SocketLibrary sockets_;
   std::optional<net::Listener> listener_;
+  std::optional<net::Waker> waker_;
   std::atomic<bool> stopping_{false};
   std::string error_;
   std::thread worker_;

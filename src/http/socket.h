@@ -1,17 +1,23 @@
 // The thin socket layer under http::Server: every difference between Winsock and POSIX sockets lives
-// behind these few functions. The server's owner thread starts and stops the library and the listener;
-// the worker thread accepts, reads, sends and closes connections. Nothing here throws.
+// behind these few functions (socket_posix.cc, socket_windows.cc; CMake picks one). The server's owner
+// thread starts and stops the library, the listener and the wake-up pair; the worker thread waits for
+// readiness, accepts, reads, sends and closes. Sockets the worker uses never block. Nothing throws.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace http::net {
 
 // A socket handle on either platform (a Winsock SOCKET or a POSIX descriptor).
 using Socket = std::uintptr_t;
 inline constexpr Socket kNoSocket = ~Socket{0};
+
+// Results of receive_some and send_some besides a count of bytes.
+inline constexpr std::ptrdiff_t kFailed = -1;      // reset, or any other error
+inline constexpr std::ptrdiff_t kWouldBlock = -2;  // nothing to read, or no room to send, right now
 
 // Keeps the platform's socket library started for its lifetime (Windows: WSAStartup 2.2 and a matching
 // WSACleanup). `error()` is empty when started, else why not; POSIX needs no start-up and never fails.
@@ -28,9 +34,10 @@ class SocketLibrary {
   std::string error_;
 };
 
-// A TCP socket listening on 127.0.0.1, held exclusively (Windows: SO_EXCLUSIVEADDRUSE; POSIX:
-// SO_REUSEADDR, which still refuses a second listener on the port but lets a restarted owner bind
-// while old connections sit in TIME_WAIT). Owned by one thread; other threads may only call `get()`.
+// A non-blocking TCP socket listening on 127.0.0.1, held exclusively (Windows: SO_EXCLUSIVEADDRUSE;
+// POSIX: SO_REUSEADDR, which still refuses a second listener on the port but lets a restarted owner
+// bind while old connections sit in TIME_WAIT). Built and destroyed by the owner thread, which
+// destroys it only after the worker has ended; the worker only uses `get()`.
 class Listener {
  public:
   // Binds and listens. On failure `get()` is kNoSocket and `error()` is the platform's error number
@@ -43,34 +50,67 @@ class Listener {
   [[nodiscard]] Socket get() const { return socket_; }
   [[nodiscard]] int error() const { return error_; }
 
-  // Makes an accept blocked on this socket return, and every later accept fail at once.
-  // Windows: closesocket (which also releases it); POSIX: shutdown (close alone does not wake it).
-  // The descriptor itself is released by the destructor, after the worker is gone, so its number
-  // cannot be reused under a worker that is about to call accept.
-  void wake_accept();
-
  private:
   Socket socket_ = kNoSocket;
   int error_ = 0;
-  bool released_ = false;
 };
 
-// Waits for the next connection on `listener`. Returns kNoSocket on failure (including after
-// wake_accept). POSIX retries EINTR. The new socket is not inherited by child processes.
-[[nodiscard]] Socket accept_connection(Socket listener);
+// Wakes a worker waiting for readiness without closing anything it may be using: a connected pair of
+// sockets (POSIX: a local socket pair; Windows: two loopback TCP sockets, since WSAPoll takes sockets
+// only). The owner calls wake(); the worker waits on `poll_handle()`; the destructor, run after the
+// worker has ended, closes both.
+class Waker {
+ public:
+  Waker();
+  ~Waker();
+  Waker(const Waker&) = delete;
+  Waker& operator=(const Waker&) = delete;
 
-// Sets the receive and send time-outs of `connection`; failures are ignored.
-void set_timeouts(Socket connection, int milliseconds);
+  // kNoSocket when the pair could not be made; `error()` is then the platform's error number.
+  [[nodiscard]] Socket poll_handle() const { return receiver_; }
+  [[nodiscard]] int error() const { return error_; }
+  // Makes `poll_handle()` readable. Safe to call while the worker waits.
+  void wake();
 
-// Receives up to `size` bytes. Returns the count, or 0 or less when the peer closed, the receive
-// failed or the time-out passed.
+ private:
+  Socket receiver_ = kNoSocket;
+  Socket sender_ = kNoSocket;
+  int error_ = 0;
+};
+
+// One socket to wait on: until it is readable, or writable when `write`. `ready` is set by
+// wait_ready when that holds, or when the socket has failed or been closed by its peer, so that the
+// next receive or send reports it.
+struct Watch {
+  Socket socket;
+  bool write = false;
+  bool ready = false;
+};
+
+// Waits until at least one watch is ready or `timeout_ms` passes (-1: no limit). Returns false when
+// the wait itself failed (all `ready` stay false). POSIX retries EINTR.
+bool wait_ready(std::vector<Watch>& watches, int timeout_ms);
+
+struct Accepted {
+  Socket socket = kNoSocket;
+  bool would_block = false;  // no connection is waiting (not a failure)
+};
+
+// Takes the next waiting connection from `listener`, non-blocking and not inherited by child
+// processes. kNoSocket with `would_block` when none waits; kNoSocket alone on failure.
+[[nodiscard]] Accepted accept_connection(Socket listener);
+
+// Receives up to `size` bytes: the count, 0 when the peer has shut its side, kWouldBlock or kFailed.
 [[nodiscard]] std::ptrdiff_t receive_some(Socket connection, char* data, std::size_t size);
 
-// Sends up to `size` bytes. Returns the count sent, or 0 or less on failure or time-out. A peer that
-// has reset the connection gives a failure, never a signal (MSG_NOSIGNAL on POSIX).
+// Sends up to `size` bytes: the count (> 0), kWouldBlock or kFailed. A peer that has reset the
+// connection gives kFailed, never a signal (MSG_NOSIGNAL on POSIX).
 [[nodiscard]] std::ptrdiff_t send_some(Socket connection, const char* data, std::size_t size);
 
-// Shuts the connection down for sending, then closes it.
+// Shuts the connection down for sending; reading goes on.
+void shut_send(Socket connection);
+
+// Closes the connection: bytes already sent are still delivered, then the end of the stream.
 void close_connection(Socket connection);
 
 }  // namespace http::net

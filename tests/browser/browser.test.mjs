@@ -9,3 +9,4 @@ import './suites/page_copy.mjs';
 import './suites/page_accessibility.mjs';
 import './suites/origins.mjs';
 import './suites/companion.mjs';
+import './suites/probing_page.mjs';

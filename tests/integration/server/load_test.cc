@@ -1,6 +1,6 @@
 // Load with faults: valid clients keep one worker busy while other connections sit idle or trickle
-// bytes. Bounded in count (2,000 requests, 8 faulty connections) and in time (about 15 s of idle
-// and trickling connections, each holding the single worker in turn).
+// bytes. Bounded in count (2,000 requests, 8 faulty connections) and in time (the idle connections
+// are each closed after 3 s of silence, one after another).
 #include <gtest/gtest.h>
 
 #include <atomic>
