@@ -13,7 +13,8 @@ const http::Response presets_not_loaded{503, "{\"error\":\"The game hasn't loade
 
 namespace {
 
-// Room for a few small presets before the first one tells how large they are.
+// Room for a few small presets; past that the text grows by doubling, in step with what is written.
+// Nothing is reserved from the preset array's length: a garage may hold millions of null entries.
 constexpr std::size_t kInitialReserve = 4096;
 
 void append_preset(std::string& out, const OwnedProductIndex& index, const LoadoutSetWrapper& preset,
@@ -44,20 +45,12 @@ http::Response presets_document(GameWrapper* game) {
   std::string& text = response.body;
   text.reserve(kInitialReserve);
   text += "{\"presets\":[";
-  bool sized = false;
   for (int i = 0; i < presets.Count(); ++i) {
     const LoadoutSetWrapper preset = presets.Get(i);
     if (preset.IsNull()) continue;
     if (text.back() != '[') text += ',';
-    const std::size_t start = text.size();
     // Two presets are the same when they carry the same game object; a null equipped set matches none.
     append_preset(text, index, preset, preset.memory_address == equipped.memory_address);
-    if (!sized) {
-      // Presets tend to be alike in size: grow once to fit them all, with a quarter to spare.
-      sized = true;
-      const auto remaining = static_cast<std::size_t>(presets.Count() - i);
-      text.reserve(text.size() + (text.size() - start + 1) * remaining * 5 / 4);
-    }
   }
   text += "]}";
   return response;
