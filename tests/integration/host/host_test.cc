@@ -278,6 +278,21 @@ TEST_F(HostTest, ConsoleCommandReportsADataFolderItCannotWriteTo) {
       << *line;
 }
 
+TEST_F(HostTest, AThrowingConsoleCommandIsReportedOnOneLineAndTheHostGoesOn) {
+  // Once an exception out of a console command's callback ended the host.
+  HostProcess host({"--plugin", test_platform::native_path(LIVERYDOCK_THROWING_PLUGIN), "--garage",
+                    fixture("host_garage.json"), "--data", test_platform::native_path(data_folder().string())});
+  ASSERT_TRUE(host.next_line(Stream::output, "Throwing plugin: loaded", 20s)) << host.all(Stream::error);
+  host.send("throw_error");
+  EXPECT_TRUE(host.next_line(Stream::error, "throw_error failed: first line second line", 10s))
+      << host.all(Stream::error);
+  host.send("throw_int");
+  EXPECT_TRUE(host.next_line(Stream::error, "throw_int failed: an exception that is not a std::exception", 10s))
+      << host.all(Stream::error);
+  host.send("quit");
+  EXPECT_EQ(host.wait_for_exit(10s), 0);
+}
+
 TEST_F(HostTest, DefaultGarageIsTheBuiltInSample) {
   HostProcess host({"--data", test_platform::native_path(data_folder().string())});
   ASSERT_TRUE(host.next_line(Stream::error, "built-in sample", 20s)) << host.all(Stream::error);
