@@ -154,9 +154,12 @@ TEST_F(HostTest, ImportedPresetIsAtTheTopAndEquipped) {
   EXPECT_EQ(game["equipped"], 0);
 }
 
-TEST_F(HostTest, PresetsNotLoadedAnswersAndFileSayTheSame) {
+TEST_F(HostTest, PresetsNotLoadedAnswersAndTheFileCommandKeepsTheLastExport) {
   auto host = start_listening_host();
   ASSERT_TRUE(host);
+  host->send("liverydock_presets");
+  ASSERT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
+  const std::string last_export = read_file(data_folder() / "liverydock" / "presets.json");
   host->send("sim presets off");
   ASSERT_TRUE(host->next_line(Stream::error, "sim presets off", 10s));
 
@@ -164,8 +167,10 @@ TEST_F(HostTest, PresetsNotLoadedAnswersAndFileSayTheSame) {
   EXPECT_EQ(reply.status, 503);
   EXPECT_EQ(reply.body, not_loaded_body);
   host->send("liverydock_presets");
-  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
-  EXPECT_EQ(read_file(data_folder() / "liverydock" / "presets.json"), not_loaded_body);
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s),
+            "Liverydock: couldn't write liverydock\\presets.json in BakkesMod's data folder: "
+            "the game hasn't loaded your presets yet.");
+  EXPECT_EQ(read_file(data_folder() / "liverydock" / "presets.json"), last_export);
 }
 
 TEST_F(HostTest, ImportAnsweredAfterAStallNeverTakesEffect) {
@@ -238,6 +243,8 @@ TEST_F(HostTest, UnloadAnswersAWaitingRequestAtOnceAndItsTaskNeverRuns) {
     auto host = start_listening_host({"--tick-ms", "20000"});
     ASSERT_TRUE(host);
     const nlohmann::json before = saved_game(*host);
+    // The host ticks once right after every command (after printing its line); then 20 s of quiet.
+    std::this_thread::sleep_for(500ms);
     HttpReply reply;
     std::thread client([&reply, &c] { reply = http_call(c.method, c.path, c.body); });
     std::this_thread::sleep_for(1s);  // the request now waits for its queued task
@@ -248,7 +255,7 @@ TEST_F(HostTest, UnloadAnswersAWaitingRequestAtOnceAndItsTaskNeverRuns) {
     client.join();
     EXPECT_TRUE(unloaded);
     EXPECT_LT(waited, 500ms);
-    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(reply.status, 503) << host->all(Stream::error);
     EXPECT_EQ(reply.body, no_answer_body);
     // The unload drained the queue: the withdrawn task ran and changed nothing.
     EXPECT_EQ(saved_game(*host), before);
