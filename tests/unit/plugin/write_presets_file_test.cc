@@ -154,9 +154,9 @@ TEST_F(WritePresetsFile, AFailureBuildingTheDocumentIsToldOnTheLineAndKeepsTheFi
 TEST_F(WritePresetsFile, GarageOfOnePresetAndMillionsOfNullsIsWritten) {
   // Once the document reserved room for every entry of the preset array as large as the first preset:
   // about 40 GB here, so GET /presets answered 500 and the command threw std::bad_alloc.
-  const std::string name(16384, 'n');
+  const std::string name(32768, 'n');
   std::string text = R"({"presets":[{"name":")" + name + R"(","teams":[null,null]})";
-  const int nulls = 2'000'000;
+  const int nulls = 1'000'000;
   text.reserve(text.size() + 5 * nulls + 2);
   for (int i = 0; i < nulls; ++i) text += ",null";
   text += "]}";
