@@ -13,9 +13,18 @@ const http::Response presets_not_loaded{503, "{\"error\":\"The game hasn't loade
 
 namespace {
 
-// Room for a few small presets; past that the text grows by doubling, in step with what is written.
-// Nothing is reserved from the preset array's length: a garage may hold millions of null entries.
+// Room for a few small presets before the first one tells how large they are.
 constexpr std::size_t kInitialReserve = 4096;
+
+// The presets that will be written: the array's entries that have a game object. A garage may hold
+// millions of null entries, so the array's length says nothing about the document's size.
+std::size_t count_written_presets(const ArrayWrapper<LoadoutSetWrapper>& presets) {
+  std::size_t count = 0;
+  for (int i = 0; i < presets.Count(); ++i) {
+    if (!presets.Get(i).IsNull()) ++count;
+  }
+  return count;
+}
 
 void append_preset(std::string& out, const OwnedProductIndex& index, const LoadoutSetWrapper& preset,
                    bool equipped) {
@@ -45,12 +54,21 @@ http::Response presets_document(GameWrapper* game) {
   std::string& text = response.body;
   text.reserve(kInitialReserve);
   text += "{\"presets\":[";
+  bool sized = false;
   for (int i = 0; i < presets.Count(); ++i) {
     const LoadoutSetWrapper preset = presets.Get(i);
     if (preset.IsNull()) continue;
     if (text.back() != '[') text += ',';
+    const std::size_t start = text.size();
     // Two presets are the same when they carry the same game object; a null equipped set matches none.
     append_preset(text, index, preset, preset.memory_address == equipped.memory_address);
+    if (!sized) {
+      // Presets tend to be alike in size: grow once to fit every preset that will be written, with a
+      // quarter to spare, rather than doubling (and copying) the text a dozen times on a large garage.
+      sized = true;
+      const std::size_t written_presets = count_written_presets(presets);
+      text.reserve(text.size() + (text.size() - start + 1) * written_presets * 5 / 4);
+    }
   }
   text += "]}";
   return response;
