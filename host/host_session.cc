@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -131,6 +132,24 @@ void run_plugin_command(HostSession& session, const std::vector<std::string>& wo
   }
 }
 
+// Runs a command the plugin registered. A throw out of its callback is the plugin's fault, not the
+// game's: it is reported on one line and the host goes on. False when there is no such command.
+bool run_plugin_console_command(HostSession& session, const std::vector<std::string>& words) {
+  std::string failure;
+  try {
+    return sim::run_console_command(*session.console, words);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "an exception that is not a std::exception";
+  }
+  for (char& c : failure) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';  // one line
+  }
+  print_host_message(words[0] + " failed: " + failure);
+  return true;
+}
+
 }  // namespace
 
 bool load_session_plugin(HostSession& session) {
@@ -164,7 +183,7 @@ CommandOutcome run_command_line(HostSession& session, std::string_view line) {
     run_plugin_command(session, words);
   } else if (name == "sim") {
     run_sim_command(session, line, words);
-  } else if (!sim::run_console_command(*session.console, words)) {
+  } else if (!run_plugin_console_command(session, words)) {
     print_host_message("unknown command: " + name);
   }
   return CommandOutcome::keep_running;

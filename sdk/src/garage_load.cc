@@ -20,6 +20,10 @@ using nlohmann::json;
 
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+// Real loadouts have about 20 slots; a preset's products array is as long as the highest index + 1.
+constexpr std::int64_t kMaxSlotIndex = 1000;
+// A garage file is read whole into memory; real ones are a few megabytes.
+constexpr std::uintmax_t kMaxGarageFileBytes = 256u * 1024 * 1024;
 
 std::string key_path(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
@@ -202,7 +206,10 @@ class Loader {
       SlotObject& slot = game_.slot_objects.emplace_back();
       const auto index = entry.find("index");
       if (index == entry.end()) return fail(key_path(path, "index"), "missing");
-      if (!read_int32(*index, key_path(path, "index"), slot.index)) return false;
+      if (!read_integer(*index, key_path(path, "index"), kInt32Min, kMaxSlotIndex,
+                        "expected a slot index no greater than 1000", slot.index)) {
+        return false;
+      }
       const auto fallback = entry.find("default");
       if (fallback != entry.end() && !fallback->is_null()) {
         int product = 0;
@@ -425,6 +432,16 @@ GarageLoad load_garage_text(std::string_view json_text, std::string_view label) 
 
 GarageLoad load_garage_file(const std::filesystem::path& file) {
   std::error_code ignored;
+  // Only a regular file of a bounded size: a device such as /dev/zero or a pipe would be read without end.
+  const std::filesystem::file_status status = std::filesystem::status(file, ignored);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+      !std::filesystem::is_directory(status)) {
+    return GarageLoad{nullptr, one_line(file.string() + ": not a regular file")};
+  }
+  if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(file, ignored) > kMaxGarageFileBytes &&
+      !ignored) {
+    return GarageLoad{nullptr, one_line(file.string() + ": larger than 256 MiB")};
+  }
   std::ifstream in;
   if (!std::filesystem::is_directory(file, ignored)) in.open(file, std::ios::binary);
   if (!in.is_open() || !in) return GarageLoad{nullptr, one_line(file.string() + ": cannot read the file")};

@@ -8,14 +8,24 @@
 #include "plugin/route_request.h"
 #include "plugin/write_presets_file.h"
 
-Liverydock::~Liverydock() { server_.reset(); }
+Liverydock::~Liverydock() { stop_server(); }
+
+void Liverydock::stop_server() {
+  // First the signal: the worker may be waiting for the game thread, which is this very thread when
+  // the host unloads the plugin; without it the join below would wait out the bridge's time limit.
+  if (stop_) raise_stop(*stop_);
+  server_.reset();
+}
 
 void Liverydock::onLoad() {
   // A server still held owns the port; the new one could not listen until it is gone.
-  server_.reset();
+  stop_server();
 
   std::shared_ptr<GameWrapper> game = gameWrapper;
-  http::Handler handler = [game](const http::Request& request) { return route_request(game, request); };
+  stop_ = std::make_shared<StopSignal>();
+  http::Handler handler = [game, stop = stop_](const http::Request& request) {
+    return route_request(game, stop, request);
+  };
   server_ = std::make_unique<http::Server>(liverydock_port, allowed_origins, std::move(handler));
 
   const std::string& error = server_->error();
@@ -32,4 +42,4 @@ void Liverydock::onLoad() {
       std::string(presets_command_description), 0);
 }
 
-void Liverydock::onUnload() { server_.reset(); }
+void Liverydock::onUnload() { stop_server(); }

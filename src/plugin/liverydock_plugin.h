@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "http/server.h"
+#include "plugin/stop_signal.h"
 #include "pluginsdk/plugin.h"
 
 // The loopback port the companion site calls; fixed at build time.
@@ -31,13 +32,19 @@ class Liverydock : public BakkesMod::Plugin::BakkesModPlugin {
   // thread start leaves this function before anything is logged or registered.
   // REQUIRES: cvarManager and gameWrapper are filled.
   void onLoad() override;
-  // Stops and frees the server, if any: returns once its worker has ended, which may take as long
-  // as a request in progress (up to the game-thread bridge's 5-second wait). The command stays.
+  // Raises the stop signal, then stops and frees the server, if any: a request waiting for the game
+  // thread is answered 503 at once and its task withdrawn, so this returns about as soon as that
+  // answer is sent. The command stays.
   void onUnload() override;
 
   // The server held, or null before onLoad and after onUnload.
   [[nodiscard]] const http::Server* server() const { return server_.get(); }
 
  private:
+  // Raises stop_ and frees server_ (joining its worker). Safe when neither is held.
+  void stop_server();
+
   std::unique_ptr<http::Server> server_;
+  // The signal the current server's requests wait on; a fresh one for every server.
+  std::shared_ptr<StopSignal> stop_;
 };

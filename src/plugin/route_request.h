@@ -8,6 +8,7 @@
 
 #include "http/request.h"
 #include "http/response.h"
+#include "plugin/stop_signal.h"
 #include "pluginsdk/game_wrapper.h"
 
 // The body of GET /status: the plugin's identity and its integer version.
@@ -17,6 +18,7 @@ inline constexpr std::string_view status_document = R"({"plugin":"liverydock","v
 // POST /import -> import_preset on a copy of the body, on the game thread; anything else -> 404
 // {"error":"not found"}. Method and path are compared as whole, case-sensitive strings.
 // Catches nothing: a throw goes to the request gate, which answers 500.
-// REQUIRES: the server's worker thread; `game` is not empty.
+// `stop` is the plugin's stop signal: raising it ends a wait for the game thread at once (503).
+// REQUIRES: the server's worker thread; `game` and `stop` are not empty.
 [[nodiscard]] http::Response route_request(const std::shared_ptr<GameWrapper>& game,
-                                           const http::Request& request);
+                                           const std::shared_ptr<StopSignal>& stop, const http::Request& request);

@@ -7,19 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "http/response.h"
 #include "pluginsdk/cvar_manager_wrapper.h"
 #include "pluginsdk/game_wrapper.h"
 
+using PresetsDocumentBuilder = http::Response (*)(GameWrapper*);
+
 // Builds the document first, then replaces <data folder>/liverydock/presets.json with it through a
 // temporary file beside it, so an existing file is never left empty or half written. Logs
-// "Liverydock: wrote your presets ..." on success, "Liverydock: couldn't write ...: <reason>." when
-// the folder or the file could not be written (no temporary file is left then). The document's
-// status is not looked at: a 503 body is written like any other. A throw from the SDK or from
-// presets_document leaves this function before any file is touched and nothing is logged.
+// "Liverydock: wrote your presets ..." on success, and otherwise "Liverydock: couldn't write ...:
+// <reason>." with the existing file as it was: when the game has not loaded the presets (the user's
+// last good export is kept), when the folder or the file could not be written, or when building the
+// document failed (out of memory, anything thrown). Nothing is thrown out of this function.
+// `build` is presets_document but for tests.
 // REQUIRES: game thread; `game` is not null.
-void write_presets_file(GameWrapper* game, CVarManagerWrapper& console);
+void write_presets_file(GameWrapper* game, CVarManagerWrapper& console, PresetsDocumentBuilder build = nullptr);
 
-// Replaces `target` with `bytes`: creates its folder (and any missing folder above it), writes a
-// temporary file "<target>.tmp" beside it and renames that over `target`. Returns "" on success,
-// else why it failed; on failure `target` is as it was and no temporary file is left.
+// Replaces `target` with `bytes`: creates its folder (and any missing folder above it), writes a new
+// temporary file with a unique name beside it (created exclusively, never through a link) and renames
+// that over `target`. Returns "" on success, else why it failed; on failure `target` is as it was and
+// no temporary file is left.
 [[nodiscard]] std::string replace_file(const std::filesystem::path& target, std::string_view bytes);

@@ -3,15 +3,19 @@
 #include <array>
 #include <charconv>
 
+#include "presets/utf8_text.h"
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 // The bytes that cannot stand for themselves inside a JSON string (RFC 8259 section 7): the quote, the
-// backslash and the control bytes 0x00 to 0x1F.
+// backslash and the control bytes 0x00 to 0x1F; and the bytes from 0x80 up, which are copied only as
+// part of a well-formed UTF-8 sequence (RFC 8259 section 8.1: JSON text is UTF-8).
 constexpr std::array<bool, 256> make_escape_table() {
   std::array<bool, 256> table{};
   for (std::size_t b = 0; b < 0x20; ++b) table[b] = true;
+  for (std::size_t b = 0x80; b < 0x100; ++b) table[b] = true;
   table['"'] = true;
   table['\\'] = true;
   return table;
@@ -39,6 +43,17 @@ void append_json_escaped(std::string& out, std::string_view bytes) {
     out.append(run, static_cast<std::size_t>(at - run));
     if (at == end) return;
     const auto b = static_cast<unsigned char>(*at);
+    if (b >= 0x80) {
+      // A well-formed character is copied as it is; an ill-formed sequence becomes one U+FFFD.
+      const Utf8Sequence sequence = next_utf8_sequence(std::string_view(at, static_cast<std::size_t>(end - at)));
+      if (sequence.valid) {
+        out.append(at, sequence.length);
+      } else {
+        out.append(utf8_replacement);
+      }
+      run = at + sequence.length;
+      continue;
+    }
     if (b == '"' || b == '\\') {
       const char escape[2] = {'\\', static_cast<char>(b)};
       out.append(escape, sizeof escape);

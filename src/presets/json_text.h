@@ -8,8 +8,9 @@
 #include <string_view>
 
 // The body of a JSON string holding `bytes` (no enclosing quotes). '"' and '\' get a backslash, every
-// byte below 0x20 becomes \u00xx (lower-case hex, no short escapes), every other byte (DEL, UTF-8) is
-// copied unchanged. A zero byte inside the view is an ordinary byte.
+// byte below 0x20 becomes \u00xx (lower-case hex, no short escapes), every other byte (DEL, well-formed
+// UTF-8) is copied unchanged, and each ill-formed UTF-8 sequence becomes one U+FFFD, so the result is
+// always valid UTF-8. A zero byte inside the view is an ordinary byte.
 [[nodiscard]] std::string json_escape(std::string_view bytes);
 
 // Appends json_escape(bytes) to `out`; the writers use it to avoid a temporary string.

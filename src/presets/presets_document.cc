@@ -16,6 +16,16 @@ namespace {
 // Room for a few small presets before the first one tells how large they are.
 constexpr std::size_t kInitialReserve = 4096;
 
+// The presets that will be written: the array's entries that have a game object. A garage may hold
+// millions of null entries, so the array's length says nothing about the document's size.
+std::size_t count_written_presets(const ArrayWrapper<LoadoutSetWrapper>& presets) {
+  std::size_t count = 0;
+  for (int i = 0; i < presets.Count(); ++i) {
+    if (!presets.Get(i).IsNull()) ++count;
+  }
+  return count;
+}
+
 void append_preset(std::string& out, const OwnedProductIndex& index, const LoadoutSetWrapper& preset,
                    bool equipped) {
   const LoadoutSetData teams = preset.GetLoadoutData();
@@ -53,10 +63,11 @@ http::Response presets_document(GameWrapper* game) {
     // Two presets are the same when they carry the same game object; a null equipped set matches none.
     append_preset(text, index, preset, preset.memory_address == equipped.memory_address);
     if (!sized) {
-      // Presets tend to be alike in size: grow once to fit them all, with a quarter to spare.
+      // Presets tend to be alike in size: grow once to fit every preset that will be written, with a
+      // quarter to spare, rather than doubling (and copying) the text a dozen times on a large garage.
       sized = true;
-      const auto remaining = static_cast<std::size_t>(presets.Count() - i);
-      text.reserve(text.size() + (text.size() - start + 1) * remaining * 5 / 4);
+      const std::size_t written_presets = count_written_presets(presets);
+      text.reserve(text.size() + (text.size() - start + 1) * written_presets * 5 / 4);
     }
   }
   text += "]}";

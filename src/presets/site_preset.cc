@@ -1,5 +1,7 @@
 #include "presets/site_preset.h"
 
+#include "presets/utf8_text.h"
+
 namespace {
 
 constexpr std::string_view kNameKeyword = "name ";
@@ -82,9 +84,13 @@ bool read_bounded_int(std::string_view& line, std::int32_t& out, std::int32_t mi
 }
 
 std::string clean_preset_name(std::string_view raw) {
+  // Ill-formed UTF-8 first becomes U+FFFD, as the JSON writer does, so the name the game keeps is
+  // the name every document shows; dropping ASCII bytes afterwards keeps it well-formed.
+  std::string valid;
+  append_valid_utf8(valid, raw);
   std::string name;
-  name.reserve(raw.size());
-  for (const char c : raw) {
+  name.reserve(valid.size());
+  for (const char c : valid) {
     const auto b = static_cast<unsigned char>(c);
     if (b >= 0x20 && b != 0x7F) name.push_back(c);
   }

@@ -43,8 +43,9 @@ inline constexpr std::size_t kSitePresetMaxNameBytes = 32;
 // included. Never throws except on allocation failure.
 [[nodiscard]] SitePreset parse_site_preset(std::string_view body);
 
-// The name as kept: bytes below 0x20 and 0x7F dropped, spaces trimmed from both ends, then cut to at
-// most 32 bytes without splitting a UTF-8 sequence (the cut may leave a trailing space). May be empty.
+// The name as kept: each ill-formed UTF-8 sequence replaced by U+FFFD, bytes below 0x20 and 0x7F
+// dropped, spaces trimmed from both ends, then cut to at most 32 bytes without splitting a UTF-8
+// sequence (the cut may leave a trailing space). May be empty.
 [[nodiscard]] std::string clean_preset_name(std::string_view raw);
 
 // Reads one decimal field from the front of `line`: spaces skipped, an optional '-', one or more

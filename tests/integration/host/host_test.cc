@@ -60,16 +60,19 @@ class HostTest : public ::testing::Test {
 
   fs::path data_folder() const { return scratch_ / "data"; }
 
-  std::vector<std::string> arguments(const fs::path& data) const {
-    return {"--garage", fixture("host_garage.json"), "--data", test_platform::native_path(data.string())};
+  std::vector<std::string> arguments(const fs::path& data, const std::vector<std::string>& extra = {}) const {
+    std::vector<std::string> all = {"--garage", fixture("host_garage.json"), "--data",
+                                    test_platform::native_path(data.string())};
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
   }
 
   // A host whose plugin listens; waits out a port that another test program still holds.
-  std::unique_ptr<HostProcess> start_listening_host() {
+  std::unique_ptr<HostProcess> start_listening_host(const std::vector<std::string>& extra = {}) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     for (;;) {
       wait_for_free_port(45163, 30s);
-      auto host = std::make_unique<HostProcess>(arguments(data_folder()));
+      auto host = std::make_unique<HostProcess>(arguments(data_folder(), extra));
       if (!host->started()) return nullptr;
       const std::optional<std::string> line = host->next_line(Stream::output, "Liverydock: ", 20s);
       if (line == ready_line || !line || std::chrono::steady_clock::now() > deadline) {
@@ -151,9 +154,12 @@ TEST_F(HostTest, ImportedPresetIsAtTheTopAndEquipped) {
   EXPECT_EQ(game["equipped"], 0);
 }
 
-TEST_F(HostTest, PresetsNotLoadedAnswersAndFileSayTheSame) {
+TEST_F(HostTest, PresetsNotLoadedAnswersAndTheFileCommandKeepsTheLastExport) {
   auto host = start_listening_host();
   ASSERT_TRUE(host);
+  host->send("liverydock_presets");
+  ASSERT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
+  const std::string last_export = read_file(data_folder() / "liverydock" / "presets.json");
   host->send("sim presets off");
   ASSERT_TRUE(host->next_line(Stream::error, "sim presets off", 10s));
 
@@ -161,17 +167,21 @@ TEST_F(HostTest, PresetsNotLoadedAnswersAndFileSayTheSame) {
   EXPECT_EQ(reply.status, 503);
   EXPECT_EQ(reply.body, not_loaded_body);
   host->send("liverydock_presets");
-  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
-  EXPECT_EQ(read_file(data_folder() / "liverydock" / "presets.json"), not_loaded_body);
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s),
+            "Liverydock: couldn't write liverydock\\presets.json in BakkesMod's data folder: "
+            "the game hasn't loaded your presets yet.");
+  EXPECT_EQ(read_file(data_folder() / "liverydock" / "presets.json"), last_export);
 }
 
-TEST_F(HostTest, StalledGameAnswersAfterFiveSecondsAndImportsLater) {
+TEST_F(HostTest, ImportAnsweredAfterAStallNeverTakesEffect) {
+  // Once an import answered 503 still created, named and equipped its preset when the stall ended.
   auto host = start_listening_host();
   ASSERT_TRUE(host);
-  // The stall outlasts the 5-second wait by 3 s, so an answer that came with the stall's end
-  // rather than the wait's is told apart even on a loaded machine.
-  host->send("sim stall 8000");
-  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 8000", 10s));
+  const nlohmann::json before = saved_game(*host);
+  // 7 s rather than 6: a task that reached the game before the 5-second limit would run, and a
+  // loaded machine may be slow to hand the request over.
+  host->send("sim stall 7000");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 7000", 10s));
 
   const auto start = std::chrono::steady_clock::now();
   const HttpReply reply = http_call("POST", "/import", import_text);
@@ -179,17 +189,11 @@ TEST_F(HostTest, StalledGameAnswersAfterFiveSecondsAndImportsLater) {
   EXPECT_EQ(reply.status, 503);
   EXPECT_EQ(reply.body, no_answer_body);
   EXPECT_GE(waited, 4500ms);
-  EXPECT_LT(waited, 7000ms);
+  EXPECT_LT(waited, 6500ms);
 
-  // The game thread runs the import once the stall is over, a tick or two later.
-  nlohmann::json game;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  do {
-    game = saved_game(*host);
-    ASSERT_TRUE(game.is_object());
-  } while (game["presets"][0]["name"] != "Imported" && std::chrono::steady_clock::now() < deadline);
-  EXPECT_EQ(game["presets"][0]["name"], "Imported");
-  EXPECT_EQ(game["equipped"], 0);
+  // Past the stall the game thread has reached the withdrawn task (sim save runs after it).
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(saved_game(*host), before);
 }
 
 TEST_F(HostTest, SecondHostCannotListenButItsCommandWorks) {
@@ -207,33 +211,55 @@ TEST_F(HostTest, SecondHostCannotListenButItsCommandWorks) {
   EXPECT_EQ(http_call("GET", "/status").status, 200);
 }
 
-TEST_F(HostTest, UnloadIsPromptWhenIdleAndWaitsForARequestInProgress) {
+TEST_F(HostTest, UnloadIsPromptWhenIdle) {
   auto host = start_listening_host();
   ASSERT_TRUE(host);
-  auto start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   host->send("plugin unload");
   ASSERT_TRUE(host->next_line(Stream::error, "unloaded the plugin", 10s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_EQ(http_call("GET", "/status").status, 0) << "nothing listens after unload";
   host->send("liverydock_presets");
   EXPECT_TRUE(host->next_line(Stream::error, "unknown command: liverydock_presets", 10s));
-
   host->send("plugin load");
-  ASSERT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), ready_line);
-  host->send("sim drop on");
-  ASSERT_TRUE(host->next_line(Stream::error, "sim drop on", 10s));
-  HttpReply reply;
-  std::thread client([&reply] { reply = http_call("GET", "/presets"); });
-  std::this_thread::sleep_for(1s);  // the request is now waiting for a game that drops its task
-  start = std::chrono::steady_clock::now();
-  host->send("plugin unload");
-  const bool unloaded = host->next_line(Stream::error, "unloaded the plugin", 15s).has_value();
-  const auto waited = std::chrono::steady_clock::now() - start;
-  client.join();
-  EXPECT_TRUE(unloaded);
-  EXPECT_GE(waited, 3s) << "unload returned before the request in progress was answered";
-  EXPECT_EQ(reply.status, 503);
-  EXPECT_EQ(reply.body, no_answer_body);
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), ready_line);
+}
+
+TEST_F(HostTest, UnloadAnswersAWaitingRequestAtOnceAndItsTaskNeverRuns) {
+  // Once the unload froze the game thread for 5 s: it joined a worker that waited for that thread.
+  struct Case {
+    const char* name;
+    const char* method;
+    const char* path;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"presets", "GET", "/presets", ""},
+      {"import", "POST", "/import", import_text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Slow ticks: the request's task stays queued, and the unload runs on the game thread ahead of it.
+    auto host = start_listening_host({"--tick-ms", "20000"});
+    ASSERT_TRUE(host);
+    const nlohmann::json before = saved_game(*host);
+    // The host ticks once right after every command (after printing its line); then 20 s of quiet.
+    std::this_thread::sleep_for(500ms);
+    HttpReply reply;
+    std::thread client([&reply, &c] { reply = http_call(c.method, c.path, c.body); });
+    std::this_thread::sleep_for(1s);  // the request now waits for its queued task
+    const auto start = std::chrono::steady_clock::now();
+    host->send("plugin unload");
+    const bool unloaded = host->next_line(Stream::error, "unloaded the plugin", 15s).has_value();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    client.join();
+    EXPECT_TRUE(unloaded);
+    EXPECT_LT(waited, 500ms);
+    EXPECT_EQ(reply.status, 503) << host->all(Stream::error);
+    EXPECT_EQ(reply.body, no_answer_body);
+    // The unload drained the queue: the withdrawn task ran and changed nothing.
+    EXPECT_EQ(saved_game(*host), before);
+  }
 }
 
 TEST_F(HostTest, ReloadServesAgain) {
@@ -257,6 +283,21 @@ TEST_F(HostTest, ConsoleCommandReportsADataFolderItCannotWriteTo) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->rfind("Liverydock: couldn't write liverydock\\presets.json in BakkesMod's data folder: ", 0), 0u)
       << *line;
+}
+
+TEST_F(HostTest, AThrowingConsoleCommandIsReportedOnOneLineAndTheHostGoesOn) {
+  // Once an exception out of a console command's callback ended the host.
+  HostProcess host({"--plugin", test_platform::native_path(LIVERYDOCK_THROWING_PLUGIN), "--garage",
+                    fixture("host_garage.json"), "--data", test_platform::native_path(data_folder().string())});
+  ASSERT_TRUE(host.next_line(Stream::output, "Throwing plugin: loaded", 20s)) << host.all(Stream::error);
+  host.send("throw_error");
+  EXPECT_TRUE(host.next_line(Stream::error, "throw_error failed: first line second line", 10s))
+      << host.all(Stream::error);
+  host.send("throw_int");
+  EXPECT_TRUE(host.next_line(Stream::error, "throw_int failed: an exception that is not a std::exception", 10s))
+      << host.all(Stream::error);
+  host.send("quit");
+  EXPECT_EQ(host.wait_for_exit(10s), 0);
 }
 
 TEST_F(HostTest, DefaultGarageIsTheBuiltInSample) {

@@ -31,7 +31,7 @@ class GameThread : public ::testing::Test {
     thread_ = std::thread([this] {
       thread_id_ = std::this_thread::get_id();
       started_.set_value();
-      while (!stop_) {
+      while (!stop_ticking_) {
         sim::run_tick(*game_);
         std::this_thread::sleep_for(milliseconds(1));
       }
@@ -39,24 +39,25 @@ class GameThread : public ::testing::Test {
     started_.get_future().wait();
   }
   ~GameThread() override {
-    stop_ = true;
+    stop_ticking_ = true;
     thread_.join();
   }
 
   sim::GamePtr game_;
   std::shared_ptr<GameWrapper> handle_;
+  std::shared_ptr<StopSignal> stop_ = std::make_shared<StopSignal>();
   std::thread::id thread_id_;
 
  private:
   std::promise<void> started_;
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_ticking_{false};
   std::thread thread_;
 };
 
 TEST_F(GameThread, JobResponsePassesUnchangedAndTheJobRunsOnTheGameThread) {
   std::thread::id ran_on;
   std::uintptr_t game_seen = 0;
-  const http::Response response = on_game(handle_, [&](GameWrapper* game) {
+  const http::Response response = on_game(handle_, stop_, [&](GameWrapper* game) {
     ran_on = std::this_thread::get_id();
     game_seen = game->memory_address;
     return http::Response{201, std::string("{\"x\":\"\\u0000\"}\n\0", 17)};
@@ -67,7 +68,7 @@ TEST_F(GameThread, JobResponsePassesUnchangedAndTheJobRunsOnTheGameThread) {
   EXPECT_EQ(game_seen, handle_->memory_address);
 
   // A job's own error response is not the bridge's.
-  const http::Response own_503 = on_game(handle_, [](GameWrapper*) {
+  const http::Response own_503 = on_game(handle_, stop_, [](GameWrapper*) {
     return http::Response{503, R"({"error":"The game hasn't loaded your presets yet."})"};
   });
   EXPECT_EQ(own_503.status, 503);
@@ -87,19 +88,19 @@ TEST_F(GameThread, ThrowingOrEmptyJobGives500AndTheGameThreadGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const http::Response response = on_game(handle_, c.job);
+    const http::Response response = on_game(handle_, stop_, c.job);
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(response.body, kFailedInside);
   }
   // The game thread survived every failure and still serves jobs.
-  EXPECT_EQ(on_game(handle_, [](GameWrapper*) { return http::Response{200, "{}"}; }).status, 200);
+  EXPECT_EQ(on_game(handle_, stop_, [](GameWrapper*) { return http::Response{200, "{}"}; }).status, 200);
 }
 
 TEST_F(GameThread, DroppedTaskGives503AfterTheTimeLimitAndFreesTheJob) {
   auto owned_by_job = std::make_shared<int>(0);
   sim::set_drop_tasks(*game_, true);
   const auto start = steady_clock::now();
-  const http::Response response = on_game(handle_, [owned_by_job](GameWrapper*) { return http::Response{200, "{}"}; });
+  const http::Response response = on_game(handle_, stop_, [owned_by_job](GameWrapper*) { return http::Response{200, "{}"}; });
   const auto waited = steady_clock::now() - start;
   EXPECT_EQ(response.status, 503);
   EXPECT_EQ(response.body, kNoAnswer);
@@ -107,36 +108,104 @@ TEST_F(GameThread, DroppedTaskGives503AfterTheTimeLimitAndFreesTheJob) {
   EXPECT_EQ(owned_by_job.use_count(), 1);  // the dropped task and its copy of the job are gone
 }
 
-TEST_F(GameThread, LateTaskGives503AfterFiveSecondsThenRunsInFullOnItsOwnData) {
-  // Stall the game thread from inside a tick, so the bridge's task certainly lands behind the stall.
+// Stalls the game thread from inside a tick, so a task posted next certainly lands behind the stall.
+void stall_game_thread(GameWrapper& handle, sim::Game& game, milliseconds stall) {
   std::promise<void> stalled;
-  handle_->Execute([this, &stalled](GameWrapper*) {
-    sim::stall_next_tick(*game_, milliseconds(6000));
+  handle.Execute([&game, &stalled, stall](GameWrapper*) {
+    sim::stall_next_tick(game, stall);
     stalled.set_value();
   });
   stalled.get_future().wait();
+}
 
-  auto job_done = std::make_shared<std::atomic<bool>>(false);
-  auto body = std::make_shared<std::string>(1000, 'x');  // data the job owns, read when it runs late
+// Waits (at most 15 s) until the game thread has run or dropped every queued task.
+void wait_until_queue_is_empty(const sim::Game& game) {
+  const auto give_up = steady_clock::now() + std::chrono::seconds(15);
+  while (sim::queued_task_count(game) > 0 && steady_clock::now() < give_up) std::this_thread::sleep_for(milliseconds(10));
+}
+
+TEST_F(GameThread, LateTaskIsWithdrawnAfterFiveSecondsAndNeverRuns) {
+  // Once an import answered 503 still created its preset when the game got to it.
+  stall_game_thread(*handle_, *game_, milliseconds(6000));
+  auto job_ran = std::make_shared<std::atomic<bool>>(false);
   const auto start = steady_clock::now();
-  const http::Response response = on_game(handle_, [job_done, body](GameWrapper*) {
-    http::Response late{200, *body};
-    job_done->store(true);
-    return late;
+  const http::Response response = on_game(handle_, stop_, [job_ran](GameWrapper*) {
+    job_ran->store(true);
+    return http::Response{200, "{}"};
   });
   const auto waited = steady_clock::now() - start;
   EXPECT_EQ(response.status, 503);
   EXPECT_EQ(response.body, kNoAnswer);
   EXPECT_GE(waited, milliseconds(4900));
-  EXPECT_FALSE(job_done->load());
 
-  body.reset();  // only the queued task keeps the job's data now
-  const auto give_up = steady_clock::now() + std::chrono::seconds(10);
-  while (!job_done->load() && steady_clock::now() < give_up) std::this_thread::sleep_for(milliseconds(10));
-  EXPECT_TRUE(job_done->load());
-  // Wait for the task to be destroyed too, so its share of the slot is released inside this test.
-  while (job_done.use_count() > 1 && steady_clock::now() < give_up) std::this_thread::sleep_for(milliseconds(10));
-  EXPECT_EQ(job_done.use_count(), 1);
+  wait_until_queue_is_empty(*game_);
+  EXPECT_EQ(sim::queued_task_count(*game_), 0u);
+  EXPECT_FALSE(job_ran->load()) << "a withdrawn task ran its job";
+  EXPECT_EQ(job_ran.use_count(), 1);  // the task and its copy of the job are gone
+}
+
+TEST_F(GameThread, StartedTaskIsWaitedForPastTheLimitAndGivesItsOwnAnswer) {
+  std::promise<void> started;
+  std::future<http::Response> response = std::async(std::launch::async, [&] {
+    return on_game(handle_, stop_, [&started](GameWrapper*) {
+      started.set_value();
+      std::this_thread::sleep_for(milliseconds(5600));  // starts in time, ends after the 5-second limit
+      return http::Response{200, R"({"late":true})"};
+    });
+  });
+  started.get_future().wait();
+  const http::Response answer = response.get();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, R"({"late":true})");
+}
+
+TEST_F(GameThread, StopAnswersAWaitingRequestAtOnceAndWithdrawsItsTask) {
+  struct Case {
+    const char* name;
+    bool drop_tasks;  // the host destroys the task unrun instead of running it after the stall
+  };
+  for (const Case c : {Case{"task run after the stall", false}, Case{"task destroyed unrun", true}}) {
+    SCOPED_TRACE(c.name);
+    auto stop = std::make_shared<StopSignal>();
+    sim::set_drop_tasks(*game_, c.drop_tasks);
+    if (!c.drop_tasks) stall_game_thread(*handle_, *game_, milliseconds(1500));
+    auto job_ran = std::make_shared<std::atomic<bool>>(false);
+    std::future<http::Response> response = std::async(std::launch::async, [&] {
+      return on_game(handle_, stop, [job_ran](GameWrapper*) {
+        job_ran->store(true);
+        return http::Response{200, "{}"};
+      });
+    });
+    std::this_thread::sleep_for(milliseconds(200));  // the request now waits for its task
+    const auto raised = steady_clock::now();
+    raise_stop(*stop);
+    ASSERT_EQ(response.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_LT(steady_clock::now() - raised, milliseconds(500));
+    const http::Response answer = response.get();
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.body, kNoAnswer);
+
+    sim::set_drop_tasks(*game_, false);
+    wait_until_queue_is_empty(*game_);
+    EXPECT_FALSE(job_ran->load()) << "a withdrawn task ran its job";
+    EXPECT_EQ(job_ran.use_count(), 1);
+  }
+}
+
+TEST_F(GameThread, StopDoesNotCutShortATaskThatHasStarted) {
+  std::promise<void> started;
+  std::future<http::Response> response = std::async(std::launch::async, [&] {
+    return on_game(handle_, stop_, [&started](GameWrapper*) {
+      started.set_value();
+      std::this_thread::sleep_for(milliseconds(400));
+      return http::Response{200, R"({"done":true})"};
+    });
+  });
+  started.get_future().wait();
+  raise_stop(*stop_);
+  const http::Response answer = response.get();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, R"({"done":true})");
 }
 
 }  // namespace

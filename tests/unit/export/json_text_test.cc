@@ -18,32 +18,58 @@ TEST(JsonEscape, EscapesQuoteBackslashAndControlBytesOnly) {
     const char* name;
     std::string raw;
     std::string escaped;
-    bool utf8;  // whether the raw bytes are valid UTF-8, so a JSON parser can read the result back
   };
   const Case cases[] = {
-      {"empty", "", "", true},
-      {"plain text and solidus stay", "Night run/2", "Night run/2", true},
-      {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c", true},
+      {"empty", "", ""},
+      {"plain text and solidus stay", "Night run/2", "Night run/2"},
+      {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c"},
       {"every control byte in the \\u form, no short escapes",
        "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
        "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"s,
        "\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007"
        "\\u0008\\u0009\\u000a\\u000b\\u000c\\u000d\\u000e\\u000f"
        "\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017"
-       "\\u0018\\u0019\\u001a\\u001b\\u001c\\u001d\\u001e\\u001f",
-       true},
-      {"embedded NUL does not end the walk", "a\0b\"\n"s, "a\\u0000b\\\"\\u000a", true},
-      {"space and tilde border the control range", " ~", " ~", true},
-      {"DEL and UTF-8 pass unchanged", "\x7f\xc3\xa9\xe2\x9c\x93", "\x7f\xc3\xa9\xe2\x9c\x93", true},
-      {"bytes above 0x7f are not validated", "\xff\x80", "\xff\x80", false},
+       "\\u0018\\u0019\\u001a\\u001b\\u001c\\u001d\\u001e\\u001f"},
+      {"embedded NUL does not end the walk", "a\0b\"\n"s, "a\\u0000b\\\"\\u000a"},
+      {"space and tilde border the control range", " ~", " ~"},
+      {"DEL and UTF-8 pass unchanged", "\x7f\xc3\xa9\xe2\x9c\x93", "\x7f\xc3\xa9\xe2\x9c\x93"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(json_escape(c.raw), c.escaped);
-    if (!c.utf8) continue;
     const auto parsed = nlohmann::json::parse("\"" + c.escaped + "\"", nullptr, false);
     ASSERT_TRUE(parsed.is_string());
     EXPECT_EQ(parsed.get<std::string>(), c.raw);
+  }
+}
+
+TEST(JsonEscape, ReplacesEachIllFormedUtf8SequenceAndKeepsWellFormedText) {
+  // Once invalid bytes in a name were copied as they were, and strict JSON parsers refused the document.
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"two, three and four bytes kept", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+      {"bytes that begin nothing", "\xFF\xFE\x80", fffd + fffd + fffd},
+      {"overlong slash", "\xC0\xAF", fffd + fffd},
+      {"overlong three-byte form", "\xE0\x80\xAF", fffd + fffd + fffd},
+      {"lone surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+      {"cut-off sequence before ASCII, one replacement", "\xE2\x82\"x", fffd + "\\\"x"},
+      {"cut-off four-byte sequence at the end", "a\xF0\x9F\x98", "a" + fffd},
+      {"lead byte before a control byte", "\xC3\n", fffd + "\\u000a"},
+      {"stray continuation between characters", "\xC3\xA9\xA9\xC3\xA9", "\xC3\xA9" + fffd + "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string escaped = json_escape(c.raw);
+    EXPECT_EQ(escaped, c.escaped);
+    // nlohmann's parser refuses ill-formed UTF-8 in a string.
+    EXPECT_FALSE(nlohmann::json::parse("\"" + escaped + "\"", nullptr, false).is_discarded());
   }
 }
 

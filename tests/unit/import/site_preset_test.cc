@@ -33,6 +33,12 @@ std::string item_lines(int count) {
 
 const std::string kItem = "item 0 0 23 0 0 0\n";
 
+std::string repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 struct AcceptCase {
   const char* name;
   std::string text;
@@ -63,8 +69,12 @@ TEST(ParseSitePreset, AcceptedTexts) {
       {"control bytes and DEL dropped from name", "name N\ti\x01g\x7Fh\0t\rx\n"s + kItem,
        "name Nightx|item 0 0 23 0 0 0"},
       {"CR before LF is not part of the name", "name A \r\n" + kItem, "name A|item 0 0 23 0 0 0"},
-      {"bytes above 0x7F kept, even invalid UTF-8", "name \xC3\xA9\xFF\x80\n" + kItem,
-       "name \xC3\xA9\xFF\x80|item 0 0 23 0 0 0"},
+      {"ill-formed UTF-8 becomes U+FFFD, well-formed kept", "name \xC3\xA9\xFF\x80\n" + kItem,
+       "name \xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD|item 0 0 23 0 0 0"},
+      {"replaced before control bytes are dropped", "name \xC3\x01\xA9\n" + kItem,
+       "name \xEF\xBF\xBD\xEF\xBF\xBD|item 0 0 23 0 0 0"},
+      {"replacements count toward the cut, never split", "name " + std::string(11, '\xFF') + "\n" + kItem,
+       "name " + repeat("\xEF\xBF\xBD", 10) + "|item 0 0 23 0 0 0"},
       {"40-byte name cut to 32", "name " + std::string(40, 'x') + "\n" + kItem,
        "name " + std::string(32, 'x') + "|item 0 0 23 0 0 0"},
       {"two-byte character across the cut dropped whole", "name " + a31 + "\xC3\xA9zz\n" + kItem,
@@ -110,7 +120,6 @@ TEST(ParseSitePreset, RefusedTexts) {
       {"name keyword without its space", "name\n" + kItem},
       {"name of spaces only", "name    \n" + kItem},
       {"name of control bytes only", "name \t\x01\x7F\n" + kItem},
-      {"name of continuation bytes cut to nothing", "name " + std::string(40, '\x80') + "\n" + kItem},
       {"second name line", "name A\n" + kItem + "name B\n"},
       {"second name line right after the first", "name A\nname B\n" + kItem},
       {"unknown keyword", "name A\n" + kItem + "paint 0 1 2\n"},

@@ -20,6 +20,7 @@ constexpr const char* not_found = R"({"error":"not found"})";
 TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame) {
   // A null game: none of these rows may reach the game-thread bridge.
   const auto game = std::make_shared<GameWrapper>();
+  const auto stop = std::make_shared<StopSignal>();
   struct Case {
     const char* name;
     const char* method;
@@ -41,7 +42,7 @@ TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const http::Response response = route_request(game, http::Request{c.method, c.path, "ignored body"});
+    const http::Response response = route_request(game, stop, http::Request{c.method, c.path, "ignored body"});
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(response.body, c.body);
   }
@@ -49,7 +50,10 @@ TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame)
 
 TEST(RouteRequest, StatusWithQueryPassesTheGateWithAnAllowedOrigin) {
   const auto game = std::make_shared<GameWrapper>();
-  const http::Handler handler = [game](const http::Request& request) { return route_request(game, request); };
+  const auto stop = std::make_shared<StopSignal>();
+  const http::Handler handler = [game, stop](const http::Request& request) {
+    return route_request(game, stop, request);
+  };
   for (const std::string& origin : allowed_origins) {
     SCOPED_TRACE(origin);
     const std::string response = http::handle_request(
@@ -102,13 +106,14 @@ TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
   sim::GarageLoad load = sim::load_garage_text(garage, "garage.json");
   ASSERT_TRUE(load.game) << load.error;
   const auto game = std::make_shared<GameWrapper>(sim::game_wrapper(*load.game));
+  const auto stop = std::make_shared<StopSignal>();
 
   http::Response presets;
   http::Response import;
   {
     GameThread game_thread(*load.game);
-    presets = route_request(game, http::Request{"GET", "/presets", ""});
-    import = route_request(game, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
+    presets = route_request(game, stop, http::Request{"GET", "/presets", ""});
+    import = route_request(game, stop, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
   }
   // The game thread has stopped: this thread may read the game now.
   const std::string after_import = presets_document(game.get()).body;

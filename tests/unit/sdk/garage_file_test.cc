@@ -123,6 +123,11 @@ TEST(GarageLoad, RefusesBadFilesWholeNamingTheKey) {
       {"slots not an array", R"({"slots": {}})", "garage.json: slots: expected an array"},
       {"slot not an object", R"({"slots": [null, 3]})", "garage.json: slots[1]: expected an object or null"},
       {"slot without index", R"({"slots": [{"default": 3}]})", "garage.json: slots[0].index: missing"},
+      // Once a slot index of 2147483647 made every new preset allocate an 8 GiB products array.
+      {"slot index above 1000", R"({"slots": [{"index": 1001}]})",
+       "garage.json: slots[0].index: expected a slot index no greater than 1000"},
+      {"slot index 2147483647", R"({"slots": [null, {"index": 2147483647, "default": 23}]})",
+       "garage.json: slots[1].index: expected a slot index no greater than 1000"},
       {"slot key misspelt", R"({"slots": [{"index": 0, "defualt": 3}]})", "garage.json: slots[0].defualt: unknown key"},
       {"unlocked beyond 32 bits", R"({"unlocked": [1, 2147483648]})", "garage.json: unlocked[1]: expected a 32-bit integer"},
       {"owned without product", R"({"owned": [{"instance": "0:1"}]})", "garage.json: owned[0].product: missing"},
@@ -231,6 +236,31 @@ TEST(GarageLoad, FilesAreNamedByTheirPath) {
   EXPECT_EQ(sim::load_garage_file(missing).error, missing.string() + ": cannot read the file");
   EXPECT_EQ(sim::load_garage_file(folder).error, folder.string() + ": cannot read the file");
   std::filesystem::remove_all(folder);
+}
+
+TEST(GarageLoad, HighestSlotIndexLoads) {
+  const sim::GarageLoad load = sim::load_garage_text(R"({"slots": [{"index": 1000}, {"index": -5}]})", "garage.json");
+  EXPECT_EQ(load.error, "");
+  EXPECT_TRUE(load.game);
+}
+
+TEST(GarageLoad, RefusesFilesThatAreNotRegularOrTooLarge) {
+  // Once --garage /dev/zero read until std::bad_alloc ended the host.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("liverydock_sdk_size_test_" +
+                                        std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path too_large = folder / "too_large.json";
+  std::ofstream(too_large, std::ios::binary).put(' ');
+  const std::uintmax_t limit = 256u * 1024 * 1024;
+  std::filesystem::resize_file(too_large, limit + 1);  // sparse on most file systems: no disk used
+
+  EXPECT_EQ(sim::load_garage_file(too_large).error, too_large.string() + ": larger than 256 MiB");
+  std::filesystem::remove_all(folder);
+
+#if !defined(_WIN32)
+  EXPECT_EQ(sim::load_garage_file("/dev/zero").error, "/dev/zero: not a regular file");
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+# Compares the names that LIBRARY exports with EXPECTED (a sorted list) and fails, naming the
+# difference, when they are not the same. FORMAT nm: `nm -D --defined-only` on a shared object;
+# FORMAT objdump: the export name table that `objdump -p` prints for a DLL.
+if(FORMAT STREQUAL "nm")
+  set(arguments -D --defined-only)
+else()
+  set(arguments -p)
+endif()
+execute_process(COMMAND ${TOOL} ${arguments} ${LIBRARY}
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TOOL} failed on ${LIBRARY}: ${errors}")
+endif()
+
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported "")
+set(in_name_table FALSE)
+foreach(line IN LISTS lines)
+  if(FORMAT STREQUAL "nm")
+    # "<address> <type> <name>"
+    if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ ]+)$")
+      list(APPEND exported "${CMAKE_MATCH_1}")
+    endif()
+  else()
+    if(line MATCHES "\\[Ordinal/Name Pointer\\] Table")
+      set(in_name_table TRUE)
+    elseif(in_name_table AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.*[^ ])$")
+      # The name is the last word (newer objdump prints the ordinal base before it).
+      string(REGEX REPLACE ".* " "" name "${CMAKE_MATCH_1}")
+      list(APPEND exported "${name}")
+    elseif(in_name_table AND line MATCHES "^[ \t]*$")
+      set(in_name_table FALSE)
+    endif()
+  endif()
+endforeach()
+list(SORT exported)
+
+if(NOT exported STREQUAL EXPECTED)
+  message(FATAL_ERROR "${LIBRARY} exports:\n  ${exported}\nexpected exactly:\n  ${EXPECTED}\n"
+                      "full listing:\n${listing}")
+endif()
+message(STATUS "${LIBRARY} exports exactly: ${exported}")
