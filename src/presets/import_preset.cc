@@ -61,7 +61,8 @@ OwnedCopies read_owned_copies(const ArrayWrapper<OnlineProductWrapper>& owned,
     const std::int32_t product = copy.GetProductID();
     if (!std::binary_search(wanted.begin(), wanted.end(), product)) continue;
     const ItemAttributes attributes = read_item_attributes(copy.GetAttributes());
-    copies.items.push_back(OwnedItem{product, attributes.paint, attributes.team, attributes.edition});
+    copies.items.push_back(
+        OwnedItem{product, attributes.paint, attributes.team_edition, attributes.edition, copy.GetInstanceIDV2()});
     copies.array_index.push_back(i);
   }
   return copies;
@@ -114,13 +115,12 @@ std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, con
   const OwnedItemPick pick = pick_owned_item(stock.owned.items, item, unlocked_allowed);
   if (pick.index >= 0) {
     const auto chosen_at = static_cast<std::size_t>(pick.index);
-    const OnlineProductWrapper copy = owned_array.Get(stock.owned.array_index[chosen_at]);
-    if (item.slot >= 0) {
-      preset.EquipProduct(copy.GetInstanceIDV2(), item.slot, item.team);
-    } else {
-      preset.EquipProduct(copy, item.team);
-    }
     const OwnedItem& chosen = stock.owned.items[chosen_at];
+    if (item.slot >= 0) {
+      preset.EquipProduct(chosen.id, item.slot, item.team);
+    } else {
+      preset.EquipProduct(owned_array.Get(stock.owned.array_index[chosen_at]), item.team);
+    }
     return chosen.paint == item.paint && chosen.team_edition == item.team_edition ? kEquipped : kOtherPaint;
   }
   if (pick.use_unlocked) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pluginsdk/loadout_wrappers.h"
-#include "presets/item_attributes.h"
+#include "presets/owned_product_index.h"
 
 // The loadout document of `loadout`, with each item's attributes looked up in `index` by the slot's
 // instance id (a miss gives zeros and no types).

@@ -5,9 +5,9 @@
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/items_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
-#include "presets/item_attributes.h"
 #include "presets/json_text.h"
 #include "presets/loadout_json.h"
+#include "presets/owned_product_index.h"
 
 const http::Response presets_not_loaded{503, "{\"error\":\"The game hasn't loaded your presets yet.\"}"};
 
