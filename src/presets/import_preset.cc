@@ -30,10 +30,10 @@ constexpr std::string_view kCleared = "cleared";
 constexpr std::string_view kNotOwned = "not_owned";
 constexpr std::string_view kRefused = "refused";
 
-http::Response unreadable_text() { return {400, R"({"error":"The site's preset couldn't be read."})"}; }
+http::Response unreadable_text() { return http::error_response(400, "The site's preset couldn't be read."); }
 
 http::Response no_preset_added() {
-  return {409, R"({"error":"The game didn't add a preset. Is your preset list full?"})"};
+  return http::error_response(409, "The game didn't add a preset. Is your preset list full?");
 }
 
 // The owned copies of the requested products, in the order of the owned array, each with its index
