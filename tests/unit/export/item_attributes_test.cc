@@ -4,12 +4,13 @@
 #include <string>
 
 #include "export_test_support.h"
+#include "support/garage.h"
 #include "pluginsdk/items_wrapper.h"
 #include "presets/item_attributes.h"
 
 namespace {
 
-using export_test::load_fixture;
+using test_support::load_fixture;
 
 // Rows name entries of the owned array of export_attributes.json by position.
 TEST(ReadItemAttributes, DecodesByTypeNameAndListsEveryType) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export_test_support.h"
+#include "support/garage.h"
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
 #include "presets/item_attributes.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using export_test::load_fixture;
+using test_support::load_fixture;
 
 // Paint records of 16 bytes as 32 hex digits: team number, primary, accent, five unused bytes, then the
 // primary and accent finish ids little-endian.
@@ -116,7 +117,7 @@ TEST(LoadoutJson, NumbersInstancesAndLongTextsReadBackExactly) {
     team["instances"].push_back(instance_of(slot));
   }
   const nlohmann::json garage = {{"owned", owned}, {"presets", {{{"name", "p"}, {"teams", {team, nullptr}}}}}};
-  const sim::GamePtr game = export_test::load_text(garage.dump());
+  const sim::GamePtr game = test_support::load_garage(garage.dump());
   ASSERT_TRUE(game);
   GameWrapper wrapper = sim::game_wrapper(*game);
   ItemsWrapper items = wrapper.GetItemsWrapper();

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "export_test_support.h"
+#include "support/garage.h"
 #include "pluginsdk/items_wrapper.h"
 #include "presets/flat_hash_index.h"
 #include "presets/owned_product_index.h"
 
 namespace {
 
-using export_test::load_fixture;
-using export_test::load_text;
+using test_support::load_fixture;
+using test_support::load_garage;
 
 std::string hex_of(std::uint64_t value) {
   char text[16];
@@ -42,7 +43,7 @@ TEST(IndexOwnedProducts, OneEntryPerInstanceIdAndTheLaterCopyReplacesAllFields) 
 // Ids arrive out of order, one of them three times and apart; the type names repeat across items, so
 // each item's types text must be its own even though the listings of a name are shared.
 TEST(IndexOwnedProducts, UnorderedIdsFindTheirOwnItemAndTheLastCopyWins) {
-  const sim::GamePtr game = load_text(R"({"owned": [
+  const sim::GamePtr game = load_garage(R"({"owned": [
     {"product": 1, "instance": "ff:0", "attributes": [{"type": "ProductAttribute_Painted_TA", "value": 1}]},
     {"product": 2, "instance": "3:9", "attributes": [{"type": "X", "value": 0}, {"type": "ProductAttribute_Painted_TA", "value": 2}]},
     {"product": 3, "instance": "ffffffffffffffff:1", "attributes": []},
@@ -82,7 +83,7 @@ TEST(IndexOwnedProducts, UnorderedIdsFindTheirOwnItemAndTheLastCopyWins) {
 }
 
 TEST(IndexOwnedProducts, NoOwnedItemsGiveAnEmptyIndex) {
-  const sim::GamePtr game = load_text(R"({"owned": [null, null]})");
+  const sim::GamePtr game = load_garage(R"({"owned": [null, null]})");
   ASSERT_TRUE(game);
   ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
   const OwnedProductIndex index = index_owned_products(items);
@@ -104,7 +105,7 @@ TEST(IndexOwnedProducts, ManyCloseIdsEachFindTheirLastCopy) {
   // The first hundred ids again, later, with other paints.
   for (int i = 0; i < 100; ++i) add_item(kItems + i, static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>(i / 3));
   garage += "]}";
-  const sim::GamePtr game = load_text(garage);
+  const sim::GamePtr game = load_garage(garage);
   ASSERT_TRUE(game);
   ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
   const OwnedProductIndex index = index_owned_products(items);
@@ -150,7 +151,7 @@ TEST(IndexOwnedProducts, TypesTextsFollowEachItemsOwnList) {
     garage += "]}";
   }
   garage += "]}";
-  const sim::GamePtr game = load_text(garage);
+  const sim::GamePtr game = load_garage(garage);
   ASSERT_TRUE(game);
   ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
   const OwnedProductIndex index = index_owned_products(items);

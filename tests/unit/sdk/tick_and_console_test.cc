@@ -15,7 +15,7 @@
 namespace {
 
 TEST(RunTick, RunsQueuedTasksOnceInOrderWithTheGamesOwnWrapperAndDestroysThem) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   GameWrapper handle = sim::game_wrapper(*game);
   std::vector<std::string> ran;
   auto owned_by_task = std::make_shared<int>(0);
@@ -41,7 +41,7 @@ TEST(RunTick, RunsQueuedTasksOnceInOrderWithTheGamesOwnWrapperAndDestroysThem) {
 }
 
 TEST(RunTick, DropDestroysTasksUnrun) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   auto owned_by_task = std::make_shared<int>(0);
   bool ran = false;
   sim::set_drop_tasks(*game, true);
@@ -54,7 +54,7 @@ TEST(RunTick, DropDestroysTasksUnrun) {
 }
 
 TEST(RunTick, ThrowingTaskLeavesTheRestQueued) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   bool later_ran = false;
   GameWrapper handle = sim::game_wrapper(*game);
   handle.Execute([](GameWrapper*) { throw 7; });
@@ -66,7 +66,7 @@ TEST(RunTick, ThrowingTaskLeavesTheRestQueued) {
 }
 
 TEST(RunTick, StallDelaysOnlyTheNextTick) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   sim::stall_next_tick(*game, std::chrono::milliseconds(150));
   const auto start = std::chrono::steady_clock::now();
   sim::run_tick(*game);
@@ -77,7 +77,7 @@ TEST(RunTick, StallDelaysOnlyTheNextTick) {
 }
 
 TEST(DataFolder, IsWhatTheHostSet) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   sim::set_data_folder(*game, std::filesystem::path("some") / "data");
   EXPECT_EQ(sim::game_wrapper(*game).GetDataFolder(), std::filesystem::path("some") / "data");
 }
