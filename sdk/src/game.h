@@ -97,6 +97,7 @@ struct Game {
   std::atomic<bool> inventory_available{true};
   std::atomic<bool> presets_available{true};
   std::atomic<bool> drop_tasks{false};
+  std::atomic<std::size_t> dropped_tasks{0};  // tasks Execute destroyed unrun, not yet reported
   std::atomic<int> new_preset_missing_team{-1};  // 0 or 1: AddPreset leaves that team without a loadout
   std::atomic<std::int64_t> stall_ms{0};
   mutable std::mutex mutex;  // guards queue and data_folder

@@ -224,7 +224,8 @@ TEST_F(HostTest, UnloadIsPromptWhenIdleAndWaitsForARequestInProgress) {
   ASSERT_TRUE(host->next_line(Stream::error, "sim drop on", 10s));
   HttpReply reply;
   std::thread client([&reply] { reply = http_call("GET", "/presets"); });
-  std::this_thread::sleep_for(1s);  // the request is now waiting for a game that drops its task
+  // Once the game has dropped its task, the request waits for an answer that never comes.
+  EXPECT_TRUE(host->next_line(Stream::error, "sim drop: dropped", 10s)) << host->all(Stream::error);
   start = std::chrono::steady_clock::now();
   host->send("plugin unload");
   const bool unloaded = host->next_line(Stream::error, "unloaded the plugin", 15s).has_value();

@@ -46,11 +46,15 @@ TEST(RunTick, DropDestroysTasksUnrun) {
   bool ran = false;
   sim::set_drop_tasks(*game, true);
   sim::game_wrapper(*game).Execute([&ran, owned_by_task](GameWrapper*) { ran = true; });
+  sim::game_wrapper(*game).Execute([](GameWrapper*) {});
   EXPECT_EQ(owned_by_task.use_count(), 1);
   EXPECT_EQ(sim::queued_task_count(*game), 0u);
   sim::set_drop_tasks(*game, false);
   EXPECT_EQ(sim::run_tick(*game), 0u);
   EXPECT_FALSE(ran);
+  // The host reports each drop once.
+  EXPECT_EQ(sim::take_dropped_task_count(*game), 2u);
+  EXPECT_EQ(sim::take_dropped_task_count(*game), 0u);
 }
 
 TEST(RunTick, ThrowingTaskLeavesTheRestQueued) {
