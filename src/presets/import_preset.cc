@@ -195,10 +195,11 @@ http::Response import_preset(GameWrapper* game, std::string body) {
   if (preset.IsNull()) return no_preset_added();
   preset.Rename(site.name);
 
-  std::vector<SitePresetItem>& work = site.items;
-  std::vector<std::string_view> words;
-  words.reserve(work.size());
-  for (SitePresetItem& item : work) words.push_back(equip_item(preset, item, stock, owned_array));
+  // One result word per requested item; equip_item may fill in a cleared slot's default product.
+  std::vector<SitePresetItem>& requested = site.items;
+  std::vector<std::string_view> results;
+  results.reserve(requested.size());
+  for (SitePresetItem& item : requested) results.push_back(equip_item(preset, item, stock, owned_array));
 
   const std::string_view colors_word = write_preset_colors(preset.GetLoadoutData(), site.colors);
 
@@ -208,10 +209,10 @@ http::Response import_preset(GameWrapper* game, std::string body) {
   report += R"(","colors":")";
   report += colors_word;
   report += R"(","items":[)";
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    if (words[i] != kNotOwned && !preset_holds(after, work[i])) words[i] = kRefused;
+  for (std::size_t i = 0; i < requested.size(); ++i) {
+    if (results[i] != kNotOwned && !preset_holds(after, requested[i])) results[i] = kRefused;
     if (i > 0) report += ',';
-    append_item_entry(report, work[i], words[i]);
+    append_item_entry(report, requested[i], results[i]);
   }
   report += "]}";
 

@@ -104,7 +104,7 @@ void append_loadout_json(std::string& out, const OwnedProductIndex& index, Loado
     append_item(out, index, slot, product, instance, index.find(instance));
   }
 
-  // Colour ids are unsigned bytes: widen before writing so 200 stays 200.
+  // Color ids are unsigned bytes: widen before writing so 200 stays 200.
   out += "],\"primary\":";
   append_decimal(out, static_cast<int>(loadout.GetPrimaryPaintColorId()));
   out += ",\"accent\":";

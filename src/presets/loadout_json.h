@@ -1,5 +1,5 @@
 // The loadout document: one team's loadout of a preset as a compact JSON object (equipped items with
-// their instance and attributes, colours, finishes, the raw paint block), or null when the loadout has
+// their instance and attributes, colors, finishes, the raw paint block), or null when the loadout has
 // no game object. Written by the presets document for each team. Game thread only.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The paint block of a game loadout object, where the plugin reads and writes it: its layout, its
-// bytes as hexadecimal for the loadout document, and the guarded write of the two colour bytes that the
+// bytes as hexadecimal for the loadout document, and the guarded write of the two color bytes that the
 // import makes. Game thread only: every function reads or writes game memory.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 
 // Bytes 144..191 of a loadout object: the loadout's own record, then team 0's and team 1's, 16 bytes
-// each. In a record, byte 0 is the team number, 1 and 2 the primary and accent colour ids, 8..11 and
+// each. In a record, byte 0 is the team number, 1 and 2 the primary and accent color ids, 8..11 and
 // 12..15 the primary and accent finish ids (signed, little-endian, with no alignment promise).
 inline constexpr std::size_t kPaintBlockOffset = 144;
 inline constexpr std::size_t kPaintBlockSize = 48;
@@ -34,9 +34,9 @@ struct CurrentPaint {
 };
 
 // Writes `primary` and `accent` into bytes 1 and 2 of record 0 and, when it agrees with `current` in
-// all five fields (team byte, both colour bytes, both little-endian finish ids), of the team's own
+// all five fields (team byte, both color bytes, both little-endian finish ids), of the team's own
 // record. Returns false and writes nothing when `current.team` is not 0 or 1 or record 0 disagrees
-// with `current` in any field. Only the two colour bytes of a record are ever written.
+// with `current` in any field. Only the two color bytes of a record are ever written.
 // REQUIRES: game thread; `loadout_address` is the non-zero address of a live loadout object.
 [[nodiscard]] bool write_paint_colors(std::uint64_t loadout_address, const CurrentPaint& current,
                                       std::uint8_t primary, std::uint8_t accent);

@@ -4,12 +4,12 @@
 
 namespace {
 
-// One team's colours; true when the write went through and the game reads them back.
+// One team's colors; true when the write went through and the game reads them back.
 bool write_team_colors(const LoadoutWrapper& loadout, std::int32_t team, const TeamColors& colors) {
   if (loadout.IsNull()) return false;
   const CurrentPaint current{team, loadout.GetPrimaryPaintColorId(), loadout.GetAccentPaintColorId(),
                              loadout.GetPrimaryFinishId(), loadout.GetAccentFinishId()};
-  // The parser holds colour ids to 0..255.
+  // The parser holds color ids to 0..255.
   const auto primary = static_cast<std::uint8_t>(colors.primary);
   const auto accent = static_cast<std::uint8_t>(colors.accent);
   return write_paint_colors(loadout.memory_address, current, primary, accent) &&

@@ -9,7 +9,7 @@
 #include "presets/paint_block.h"
 #include "presets/site_preset.h"
 
-// Writes each team's colour line into that team's loadout of a preset: team 0 into `data.team0`, team
+// Writes each team's color line into that team's loadout of a preset: team 0 into `data.team0`, team
 // 1 into `data.team1`, only for a team whose `given` is set. A team succeeds when its loadout has a
 // game object, write_paint_colors accepts the SDK's current readings and the getters then report the
 // new ids; finishes never change. Returns "none" when no team is given, "set" when every given team

@@ -50,7 +50,7 @@ std::uint64_t address_of(Object& object) { return reinterpret_cast<std::uintptr_
 // 0x12345678 spans all four finish bytes, so a big-endian or shifted read would disagree.
 const CurrentPaint kTeam1{1, 12, 35, 0x12345678, 270};
 
-TEST(WritePaintColors, AgreeingRecordsGetBothColourBytesAndNothingElse) {
+TEST(WritePaintColors, AgreeingRecordsGetBothColorBytesAndNothingElse) {
   Object object = agreeing_object(kTeam1);
   Object expected = object;
   expected[kBlock + 1] = 200;
@@ -155,7 +155,7 @@ TEST(WritePresetColors, WritesEachGivenTeamAndTellsTheOutcome) {
     std::string team1;
   };
   const Case cases[] = {
-      {"no colour line", 0, none, "none", record(0, 1, 2, kFinishes0) + record(0, 1, 2, kFinishes0) + record(1, 0, 0),
+      {"no color line", 0, none, "none", record(0, 1, 2, kFinishes0) + record(0, 1, 2, kFinishes0) + record(1, 0, 0),
        record(1, 3, 4, kFinishes1) + record(0, 0, 0) + record(1, 3, 4, kFinishes1)},
       {"both teams agree", 0, both, "set",
        record(0, 200, 100, kFinishes0) + record(0, 200, 100, kFinishes0) + record(1, 0, 0),
