@@ -46,7 +46,8 @@ struct OwnedObject {
 
 // Paint block: three 16-byte records (the loadout's own, team 0's, team 1's). In each record byte 0 is
 // the team number, 1 the primary colour id, 2 the accent colour id, 8..11 and 12..15 the primary and
-// accent finish ids (signed, little-endian).
+// accent finish ids (signed, little-endian). This is the game's side of the layout; the plugin states
+// its reading of it in src/presets/paint_block.h, since the SDK includes nothing of the plugin.
 inline constexpr std::size_t kPaintBlockOffset = 144;
 inline constexpr std::size_t kPaintBlockSize = 48;
 inline constexpr std::size_t kPaintRecordSize = 16;

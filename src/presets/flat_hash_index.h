@@ -3,7 +3,9 @@
 // presets document is built. Not thread-safe; one owner at a time.
 //
 // Why not std::unordered_map: a flat array of records plus a table of 32-bit slots costs no node per
-// record, and a lookup is about one probe. MEASURE
+// record, and a lookup is about one probe. Measured on presets_document/heavy (5,000 owned copies),
+// with std::unordered_map in place of it for the instance ids the document took 2.2 and 3.1 ms of CPU
+// against 1.6 and 2.7 ms with it, in the same two runs on a loaded machine.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,10 @@
 #include "presets/owned_product_index.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "pluginsdk/array_wrapper.h"
 #include "presets/item_attributes.h"

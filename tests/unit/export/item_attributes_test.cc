@@ -4,9 +4,9 @@
 #include <string>
 
 #include "export_test_support.h"
-#include "support/garage.h"
 #include "pluginsdk/items_wrapper.h"
 #include "presets/item_attributes.h"
+#include "support/garage.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "export_test_support.h"
-#include "support/garage.h"
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
 #include "presets/item_attributes.h"
 #include "presets/loadout_json.h"
+#include "support/garage.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "export_test_support.h"
-#include "support/garage.h"
 #include "pluginsdk/items_wrapper.h"
 #include "presets/flat_hash_index.h"
 #include "presets/owned_product_index.h"
+#include "support/garage.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "export_test_support.h"
-#include "support/garage.h"
 #include "pluginsdk/sim/game_control.h"
 #include "presets/presets_document.h"
+#include "support/garage.h"
 
 namespace {
 
