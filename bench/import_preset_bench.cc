@@ -49,7 +49,7 @@ std::string import_text(GameWrapper game) {
       if (slot % 4 < 2 && !copy.IsNull()) {
         const ItemAttributes a = read_item_attributes(copy.GetAttributes());
         fields = (slot % 4 == 0 ? s : "-1") + ' ' + std::to_string(copy.GetProductID()) + ' ' +
-                 std::to_string(a.paint) + ' ' + std::to_string(a.team) + ' ' + std::to_string(a.edition);
+                 std::to_string(a.paint) + ' ' + std::to_string(a.team_edition) + ' ' + std::to_string(a.edition);
       } else if (slot % 4 == 2) {
         fields = s + ' ' + std::to_string(1000 * (slot + 1) + 900 + team) + " 0 0 0";
       } else {

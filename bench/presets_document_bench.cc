@@ -11,7 +11,7 @@
 
 #include "garage_generator.h"
 #include "pluginsdk/sim/garage.h"
-#include "presets/item_attributes.h"
+#include "presets/owned_product_index.h"
 #include "presets/presets_document.h"
 
 namespace {

@@ -14,14 +14,15 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# liverydock_add_gtest(<target> LABELS <label>...): labels used by scripts/test are `unit` (the quick
+# liverydock_add_gtest(<target> LABELS <label>...) links the shared test support (tests/support) and
+# GoogleTest, and registers the program. Labels used by scripts/test are `unit` (the quick
 # run), `integration` and `tsan` (also run under ThreadSanitizer). The labels are joined into one
 # ("unit_tsan"): gtest_discover_tests flattens a list value, and `ctest -L` matches a label by regular
 # expression, so `-L unit` and `-L tsan` both select it.
 function(liverydock_add_gtest target)
   cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
   list(JOIN ARG_LABELS "_" ARG_LABELS)
-  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE liverydock_test_support GTest::gtest GTest::gtest_main Threads::Threads)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 900 LABELS "${ARG_LABELS}")

@@ -4,21 +4,13 @@
 // compared without trailing spaces, and the canonical form of the second parse is a fixed point.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "presets/site_preset.h"
 
 namespace {
-
-void require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "site preset property failed: %s\n", what);
-    std::abort();
-  }
-}
 
 std::string canonical_text(const SitePreset& preset) {
   std::string text = "name " + preset.name + "\n";
@@ -37,23 +29,22 @@ std::string canonical_text(const SitePreset& preset) {
 
 bool in_range(std::int32_t value, std::int32_t min, std::int32_t max) { return value >= min && value <= max; }
 
-void require_within_bounds(const SitePreset& preset) {
-  require(!preset.name.empty() && preset.name.size() <= 32, "name is 1 to 32 bytes");
-  require(preset.name.front() != ' ', "name has no leading space");
+void check_within_bounds(const SitePreset& preset) {
+  FUZZ_CHECK(!preset.name.empty() && preset.name.size() <= 32);
+  FUZZ_CHECK(preset.name.front() != ' ');
   for (const char c : preset.name) {
     const auto b = static_cast<unsigned char>(c);
-    require(b >= 0x20 && b != 0x7F, "name holds no control byte");
+    FUZZ_CHECK(b >= 0x20 && b != 0x7F);  // no control byte in the name
   }
-  require(!preset.items.empty() && preset.items.size() <= 64, "1 to 64 items");
+  FUZZ_CHECK(!preset.items.empty() && preset.items.size() <= 64);
   for (const SitePresetItem& i : preset.items) {
-    require(in_range(i.team, 0, 1) && in_range(i.slot, -1, 63), "item team and slot in range");
-    require(in_range(i.product, 0, 999999) && in_range(i.paint, 0, 999999) && in_range(i.team_edition, 0, 999999) &&
-                in_range(i.edition, 0, 999999),
-            "item ids in range");
-    require(i.product != 0 || i.slot >= 0, "clearing names a slot");
+    FUZZ_CHECK(in_range(i.team, 0, 1) && in_range(i.slot, -1, 63));
+    FUZZ_CHECK(in_range(i.product, 0, 999999) && in_range(i.paint, 0, 999999) &&
+               in_range(i.team_edition, 0, 999999) && in_range(i.edition, 0, 999999));
+    FUZZ_CHECK(i.product != 0 || i.slot >= 0);  // clearing names a slot
   }
   for (const TeamColors& c : preset.colors) {
-    require(!c.given || (in_range(c.primary, 0, 255) && in_range(c.accent, 0, 255)), "colour ids in range");
+    FUZZ_CHECK(!c.given || (in_range(c.primary, 0, 255) && in_range(c.accent, 0, 255)));  // color ids in range
   }
 }
 
@@ -87,15 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const SitePreset first = parse_site_preset(text);
   if (!first.ok) return 0;
-  require_within_bounds(first);
+  check_within_bounds(first);
 
   const SitePreset second = parse_site_preset(canonical_text(first));
-  require(second.ok, "the canonical form of an accepted text is accepted");
-  require(same_items_and_colors(first, second), "the canonical form keeps items and colours");
-  require(second.name == without_trailing_spaces(first.name), "the canonical form keeps the name");
+  FUZZ_CHECK(second.ok);  // the canonical form of an accepted text is accepted too
+  FUZZ_CHECK(same_items_and_colors(first, second));  // the canonical form keeps items and colors
+  FUZZ_CHECK(second.name == without_trailing_spaces(first.name));  // the canonical form keeps the name
 
   const SitePreset third = parse_site_preset(canonical_text(second));
-  require(third.ok && same_items_and_colors(second, third) && third.name == second.name,
-          "the canonical form is a fixed point");
+  // The canonical form is a fixed point.
+  FUZZ_CHECK(third.ok && same_items_and_colors(second, third) && third.name == second.name);
   return 0;
 }

@@ -71,6 +71,9 @@ int run_host(const host::HostOptions& options) {
     }
     if (quit) break;
     sim::run_tick(*session.game);
+    if (const std::size_t dropped = sim::take_dropped_task_count(*session.game); dropped > 0) {
+      host::print_host_message("sim drop: dropped " + std::to_string(dropped) + " task(s) without running them");
+    }
     input.wait_for_line(tick);
   }
   host::unload_session_plugin(session);

@@ -58,6 +58,7 @@ GameWrapper game_wrapper(Game& game) { return GameWrapper(address_of(&game)); }
 void set_inventory_available(Game& game, bool available) { game.inventory_available = available; }
 void set_presets_available(Game& game, bool available) { game.presets_available = available; }
 void set_drop_tasks(Game& game, bool drop) { game.drop_tasks = drop; }
+std::size_t take_dropped_task_count(Game& game) { return game.dropped_tasks.exchange(0); }
 void set_new_presets_without_team(Game& game, int team) { game.new_preset_missing_team = team; }
 
 void stall_next_tick(Game& game, std::chrono::milliseconds duration) {

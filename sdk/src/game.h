@@ -46,7 +46,8 @@ struct OwnedObject {
 
 // Paint block: three 16-byte records (the loadout's own, team 0's, team 1's). In each record byte 0 is
 // the team number, 1 the primary colour id, 2 the accent colour id, 8..11 and 12..15 the primary and
-// accent finish ids (signed, little-endian).
+// accent finish ids (signed, little-endian). This is the game's side of the layout; the plugin states
+// its reading of it in src/presets/paint_block.h, since the SDK includes nothing of the plugin.
 inline constexpr std::size_t kPaintBlockOffset = 144;
 inline constexpr std::size_t kPaintBlockSize = 48;
 inline constexpr std::size_t kPaintRecordSize = 16;
@@ -97,6 +98,7 @@ struct Game {
   std::atomic<bool> inventory_available{true};
   std::atomic<bool> presets_available{true};
   std::atomic<bool> drop_tasks{false};
+  std::atomic<std::size_t> dropped_tasks{0};  // tasks Execute destroyed unrun, not yet reported
   std::atomic<int> new_preset_missing_team{-1};  // 0 or 1: AddPreset leaves that team without a loadout
   std::atomic<std::int64_t> stall_ms{0};
   mutable std::mutex mutex;  // guards queue and data_folder

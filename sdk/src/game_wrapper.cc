@@ -9,7 +9,10 @@
 void GameWrapper::Execute(std::function<void(GameWrapper*)> task) {
   if (IsNull()) return;  // no game: the task is destroyed unrun
   sim::Game& game = *sim::object_at<sim::Game>(memory_address);
-  if (game.drop_tasks) return;  // `task` is destroyed unrun when this returns
+  if (game.drop_tasks) {
+    ++game.dropped_tasks;
+    return;  // `task` is destroyed unrun when this returns
+  }
   std::lock_guard<std::mutex> hold(game.mutex);
   game.queue.push_back(std::move(task));
 }

@@ -1,6 +1,8 @@
 #include "http/framing.h"
 
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "http/ascii.h"
 
@@ -13,25 +15,9 @@ constexpr std::string_view kLengthHeader = "\r\ncontent-length:";
 // The value's leading "-"? digits as a signed 64-bit number; 0 when there are no digits or the
 // number does not fit. Bytes after the digits are ignored.
 std::int64_t leading_number(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && text.front() == '-') {
-    negative = true;
-    text.remove_prefix(1);
-  }
-  // Accumulate as a negative number so that the lowest value fits too.
   std::int64_t value = 0;
-  bool any_digit = false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') break;
-    const int digit = c - '0';
-    if (value < (INT64_MIN + digit) / 10) return 0;
-    value = value * 10 - digit;
-    any_digit = true;
-  }
-  if (!any_digit) return 0;
-  if (negative) return value;
-  if (value == INT64_MIN) return 0;
-  return -value;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() ? value : 0;
 }
 
 }  // namespace

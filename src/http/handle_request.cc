@@ -9,7 +9,7 @@ namespace http {
 namespace {
 
 // True when `host`, lower-cased, equals `name` ":" `port`.
-bool host_names(std::string_view host, std::string_view name, std::string_view port) {
+bool host_equals(std::string_view host, std::string_view name, std::string_view port) {
   if (host.size() != name.size() + 1 + port.size()) return false;
   const std::string_view host_name = host.substr(0, name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -23,18 +23,23 @@ bool host_allowed(const ParsedRequest& request, std::uint16_t port) {
   const std::optional<std::string> host = request.header("host");
   if (!host) return false;
   const std::string port_text = std::to_string(port);
-  return host_names(*host, "127.0.0.1", port_text) || host_names(*host, "localhost", port_text);
+  return host_equals(*host, "127.0.0.1", port_text) || host_equals(*host, "localhost", port_text);
 }
 
 bool origin_allowed(std::string_view origin, const std::vector<std::string>& allowed_origins) {
   return std::find(allowed_origins.begin(), allowed_origins.end(), origin) != allowed_origins.end();
 }
 
+// The text of a refusal by the gate: no CORS headers, whatever the origin.
+std::string refusal(std::int32_t status, std::string_view message) {
+  return format_response(status, "", error_response(status, message).body, "");
+}
+
 Response call_handler(const ParsedRequest& parsed, const Handler& handler) {
   try {
     return handler(Request{parsed.method, parsed.path, parsed.body});
   } catch (...) {
-    return Response{500, R"({"error":"The plugin failed."})"};
+    return error_response(500, "The plugin failed.");
   }
 }
 
@@ -43,10 +48,10 @@ Response call_handler(const ParsedRequest& parsed, const Handler& handler) {
 std::string handle_request(std::string_view text, std::uint16_t port,
                            const std::vector<std::string>& allowed_origins, const Handler& handler) {
   const auto parsed = parse_request(text);
-  if (!parsed) return format_response(400, "", R"({"error":"bad request"})", "");
-  if (!host_allowed(*parsed, port)) return format_response(403, "", R"({"error":"host"})", "");
+  if (!parsed) return refusal(400, "bad request");
+  if (!host_allowed(*parsed, port)) return refusal(403, "host");
   const std::string origin = parsed->header("origin").value_or("");
-  if (!origin_allowed(origin, allowed_origins)) return format_response(403, "", R"({"error":"origin"})", "");
+  if (!origin_allowed(origin, allowed_origins)) return refusal(403, "origin");
   if (parsed->method == "OPTIONS") return format_response(204, origin, "", kPreflightHeaders);
   const Response response = call_handler(*parsed, handler);
   return format_response(response.status, origin, response.body, "");

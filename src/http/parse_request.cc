@@ -1,6 +1,8 @@
 #include "http/parse_request.h"
 
+#include <charconv>
 #include <cstdint>
+#include <system_error>
 
 #include "http/ascii.h"
 
@@ -10,16 +12,13 @@ namespace {
 constexpr std::string_view kCrlf = "\r\n";
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 
-// Content-Length must be digits only and fit in 64 unsigned bits (RFC 9110 §8.6: 1*DIGIT).
+// Content-Length must be digits only and fit in 64 unsigned bits (RFC 9110 §8.6: 1*DIGIT). from_chars
+// takes no sign, space or prefix for an unsigned type, and reports an overflow.
 std::optional<std::uint64_t> parse_content_length(std::string_view value) {
-  if (value.empty()) return std::nullopt;
   std::uint64_t n = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (n > (UINT64_MAX - digit) / 10) return std::nullopt;
-    n = n * 10 + digit;
-  }
+  const char* const end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, n);
+  if (error != std::errc() || stop != end) return std::nullopt;
   return n;
 }
 

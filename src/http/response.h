@@ -13,6 +13,11 @@ struct Response {
   std::string body;  // JSON text, or empty
 };
 
+// A response whose body is the one-key error object {"error":"<message>"}, as every refusal and failure
+// answers. `message` is one sentence or word of ours and is written as it is.
+// REQUIRES: `message` holds no double quote, backslash or control byte.
+[[nodiscard]] Response error_response(std::int32_t status, std::string_view message);
+
 // The reason phrase for `status` ("OK", "Not Found", ...); "Error" for a status not in the table.
 [[nodiscard]] std::string_view reason_phrase(std::int32_t status);
 

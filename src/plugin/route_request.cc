@@ -20,5 +20,5 @@ http::Response route_request(const std::shared_ptr<GameWrapper>& game, const std
       return import_preset(game_thread_game, body);
     });
   }
-  return http::Response{404, R"({"error":"not found"})"};
+  return http::error_response(404, "not found");
 }

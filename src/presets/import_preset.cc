@@ -30,10 +30,10 @@ constexpr std::string_view kCleared = "cleared";
 constexpr std::string_view kNotOwned = "not_owned";
 constexpr std::string_view kRefused = "refused";
 
-http::Response unreadable_text() { return {400, R"({"error":"The site's preset couldn't be read."})"}; }
+http::Response unreadable_text() { return http::error_response(400, "The site's preset couldn't be read."); }
 
 http::Response no_preset_added() {
-  return {409, R"({"error":"The game didn't add a preset. Is your preset list full?"})"};
+  return http::error_response(409, "The game didn't add a preset. Is your preset list full?");
 }
 
 // The owned copies of the requested products, in the order of the owned array, each with its index
@@ -61,7 +61,8 @@ OwnedCopies read_owned_copies(const ArrayWrapper<OnlineProductWrapper>& owned,
     const std::int32_t product = copy.GetProductID();
     if (!std::binary_search(wanted.begin(), wanted.end(), product)) continue;
     const ItemAttributes attributes = read_item_attributes(copy.GetAttributes());
-    copies.items.push_back(OwnedItem{product, attributes.paint, attributes.team, attributes.edition});
+    copies.items.push_back(
+        OwnedItem{product, attributes.paint, attributes.team_edition, attributes.edition, copy.GetInstanceIDV2()});
     copies.array_index.push_back(i);
   }
   return copies;
@@ -114,13 +115,12 @@ std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, con
   const OwnedItemPick pick = pick_owned_item(stock.owned.items, item, unlocked_allowed);
   if (pick.index >= 0) {
     const auto chosen_at = static_cast<std::size_t>(pick.index);
-    const OnlineProductWrapper copy = owned_array.Get(stock.owned.array_index[chosen_at]);
-    if (item.slot >= 0) {
-      preset.EquipProduct(copy.GetInstanceIDV2(), item.slot, item.team);
-    } else {
-      preset.EquipProduct(copy, item.team);
-    }
     const OwnedItem& chosen = stock.owned.items[chosen_at];
+    if (item.slot >= 0) {
+      preset.EquipProduct(chosen.id, item.slot, item.team);
+    } else {
+      preset.EquipProduct(owned_array.Get(stock.owned.array_index[chosen_at]), item.team);
+    }
     return chosen.paint == item.paint && chosen.team_edition == item.team_edition ? kEquipped : kOtherPaint;
   }
   if (pick.use_unlocked) {
@@ -195,10 +195,11 @@ http::Response import_preset(GameWrapper* game, std::string body) {
   if (preset.IsNull()) return no_preset_added();
   preset.Rename(site.name);
 
-  std::vector<SitePresetItem>& work = site.items;
-  std::vector<std::string_view> words;
-  words.reserve(work.size());
-  for (SitePresetItem& item : work) words.push_back(equip_item(preset, item, stock, owned_array));
+  // One result word per requested item; equip_item may fill in a cleared slot's default product.
+  std::vector<SitePresetItem>& requested = site.items;
+  std::vector<std::string_view> results;
+  results.reserve(requested.size());
+  for (SitePresetItem& item : requested) results.push_back(equip_item(preset, item, stock, owned_array));
 
   const std::string_view colors_word = write_preset_colors(preset.GetLoadoutData(), site.colors);
 
@@ -208,10 +209,10 @@ http::Response import_preset(GameWrapper* game, std::string body) {
   report += R"(","colors":")";
   report += colors_word;
   report += R"(","items":[)";
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    if (words[i] != kNotOwned && !preset_holds(after, work[i])) words[i] = kRefused;
+  for (std::size_t i = 0; i < requested.size(); ++i) {
+    if (results[i] != kNotOwned && !preset_holds(after, requested[i])) results[i] = kRefused;
     if (i > 0) report += ',';
-    append_item_entry(report, work[i], words[i]);
+    append_item_entry(report, requested[i], results[i]);
   }
   report += "]}";
 

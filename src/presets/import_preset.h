@@ -1,5 +1,5 @@
 // The game-thread job behind POST /import: reads the site's preset text, adds a preset to the game,
-// names it, equips the requested items the user can use, writes the paint colours, checks what the
+// names it, equips the requested items the user can use, writes the paint colors, checks what the
 // game holds afterwards, moves the preset to the top, equips it and reports each item's fate.
 #pragma once
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 // The bytes that cannot stand for themselves inside a JSON string (RFC 8259 section 7): the quote, the
 // backslash and the control bytes 0x00 to 0x1F; and the bytes from 0x80 up, which are copied only as
 // part of a well-formed UTF-8 sequence (RFC 8259 section 8.1: JSON text is UTF-8).
@@ -27,10 +25,6 @@ const char* find_escape(const char* at, const char* end) {
   while (at != end && !kNeedsEscape[static_cast<unsigned char>(*at)]) ++at;
   return at;
 }
-
-// Offsets of the paint block inside a game loadout object: three 16-byte paint records.
-constexpr std::uintptr_t kPaintBlockOffset = 144;
-constexpr std::size_t kPaintBlockSize = 48;
 
 }  // namespace
 
@@ -59,7 +53,7 @@ void append_json_escaped(std::string& out, std::string_view bytes) {
       out.append(escape, sizeof escape);
     } else {
       // Every control byte takes the \u form, even those with a short escape such as \n.
-      const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
+      const char escape[6] = {'\\', 'u', '0', '0', hex_pair(b)[0], hex_pair(b)[1]};
       out.append(escape, sizeof escape);
     }
     run = at + 1;
@@ -73,32 +67,8 @@ std::string json_escape(std::string_view bytes) {
   return out;
 }
 
-void append_paint_block_hex(std::string& out, std::uint64_t loadout_address) {
-  const auto* block =
-      reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(loadout_address) + kPaintBlockOffset);
-  char text[kPaintBlockSize * 2];
-  for (std::size_t i = 0; i < kPaintBlockSize; ++i) {
-    text[2 * i] = kHexDigits[block[i] >> 4];
-    text[2 * i + 1] = kHexDigits[block[i] & 0x0F];
-  }
-  out.append(text, sizeof text);
-}
-
-std::string paint_block_hex(std::uint64_t loadout_address) {
-  std::string out;
-  out.reserve(kPaintBlockSize * 2);
-  append_paint_block_hex(out, loadout_address);
-  return out;
-}
-
 void append_decimal(std::string& out, std::int32_t value) {
   char text[12];  // "-2147483648" is 11 characters
   const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, static_cast<std::size_t>(result.ptr - text));
-}
-
-void append_hex(std::string& out, std::uint64_t value) {
-  char text[16];
-  const auto result = std::to_chars(text, text + sizeof text, value, 16);
   out.append(text, static_cast<std::size_t>(result.ptr - text));
 }

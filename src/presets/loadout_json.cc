@@ -1,6 +1,5 @@
 #include "presets/loadout_json.h"
 
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "presets/json_text.h"
+#include "presets/paint_block.h"
 
 namespace {
 
@@ -21,18 +21,6 @@ int finish_from_slot(const ArrayWrapper<int>& products, int slot, int fallback) 
   const int product = products.Get(slot);
   return product > 0 ? product : fallback;
 }
-
-// The two lower-case hexadecimal digits of every byte value, high nibble first: "000102...ff".
-constexpr std::array<char, 512> make_hex_pairs() {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::array<char, 512> pairs{};
-  for (std::size_t b = 0; b < 256; ++b) {
-    pairs[2 * b] = kDigits[b >> 4];
-    pairs[2 * b + 1] = kDigits[b & 0x0F];
-  }
-  return pairs;
-}
-constexpr std::array<char, 512> kHexPairs = make_hex_pairs();
 
 // One item object, written into a buffer on the stack so that each item costs one append to the
 // document instead of one per fragment. The longest head (every number at its widest, both instance
@@ -56,19 +44,7 @@ class ItemText {
     }
     end_ = std::to_chars(end_, buffer_ + kCapacity, value).ptr;
   }
-  // Lower-case hexadecimal without leading zeros: two digits per byte from the lowest byte up, then
-  // the leading zero of the top byte dropped (zero itself keeps one digit).
-  void put_hex(std::uint64_t value) {
-    char digits[16];
-    char* first = digits + sizeof digits;
-    do {
-      first -= 2;
-      std::memcpy(first, &kHexPairs[2 * (value & 0xFF)], 2);
-      value >>= 8;
-    } while (value != 0);
-    if (first[0] == '0' && first + 1 != digits + sizeof digits) ++first;
-    put(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
-  }
+  void put_hex(std::uint64_t value) { end_ = write_hex(end_, value); }
   std::string_view text() const { return {buffer_, static_cast<std::size_t>(end_ - buffer_)}; }
 
  private:
@@ -78,7 +54,7 @@ class ItemText {
 
 // Writes one item; `attributes` is the slot's entry in the index, or null for an item without any.
 void append_item(std::string& out, const OwnedProductIndex& index, int slot, int product,
-                 const ProductInstanceID& instance, const OwnedItemEntry* attributes) {
+                 const ProductInstanceID& instance, const OwnedItem* attributes) {
   ItemText item;
   if (out.back() != '[') item.put(",");
   item.put("{\"slot\":");
@@ -88,7 +64,7 @@ void append_item(std::string& out, const OwnedProductIndex& index, int slot, int
   item.put(",\"paint\":");
   item.put_decimal(attributes != nullptr ? attributes->paint : 0);
   item.put(",\"team\":");
-  item.put_decimal(attributes != nullptr ? attributes->team : 0);
+  item.put_decimal(attributes != nullptr ? attributes->team_edition : 0);
   item.put(",\"edition\":");
   item.put_decimal(attributes != nullptr ? attributes->edition : 0);
   item.put(",\"instance\":\"");
@@ -96,7 +72,7 @@ void append_item(std::string& out, const OwnedProductIndex& index, int slot, int
   item.put(":");
   item.put_hex(instance.second_word);
   item.put("\",\"types\":[");
-  const std::string_view types = attributes != nullptr ? types_of(index, *attributes) : std::string_view();
+  const std::string_view types = attributes != nullptr ? index.types_of(*attributes) : std::string_view();
   constexpr std::string_view kClose = "]}";
   if (types.size() + kClose.size() <= item.room()) {
     item.put(types);
@@ -125,10 +101,10 @@ void append_loadout_json(std::string& out, const OwnedProductIndex& index, Loado
     if (product <= 0) continue;
     const auto position = static_cast<std::size_t>(slot);
     const ProductInstanceID instance = position < instances.size() ? instances[position] : ProductInstanceID{};
-    append_item(out, index, slot, product, instance, find_owned_item(index, instance));
+    append_item(out, index, slot, product, instance, index.find(instance));
   }
 
-  // Colour ids are unsigned bytes: widen before writing so 200 stays 200.
+  // Color ids are unsigned bytes: widen before writing so 200 stays 200.
   out += "],\"primary\":";
   append_decimal(out, static_cast<int>(loadout.GetPrimaryPaintColorId()));
   out += ",\"accent\":";

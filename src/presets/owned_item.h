@@ -1,19 +1,22 @@
-// What the import knows of one owned copy (product, paint, team edition, special edition) and the
-// choice between the owned copies and the plain unlocked product for one requested item. Pure; the
-// import job calls it on the game thread.
+// One owned copy of a product as the plugin keeps it (the presets document's index and the import
+// both use this record), and the import's choice between the owned copies and the plain unlocked
+// product for one requested item. Pure; the import job calls it on the game thread.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "pluginsdk/product_instance_id.h"
 #include "presets/site_preset.h"
 
-// One owned copy as the import weighs it: its product and the ids of its attributes.
+// One owned copy: its product, the ids its attributes give (0 where it has no such attribute) and its
+// instance id.
 struct OwnedItem {
   std::int32_t product = 0;
   std::int32_t paint = 0;
   std::int32_t team_edition = 0;
   std::int32_t edition = 0;
+  ProductInstanceID id;
 };
 
 // The outcome of pick_owned_item: an owned copy (`index` >= 0), the unlocked product

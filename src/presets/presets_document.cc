@@ -5,11 +5,11 @@
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/items_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
-#include "presets/item_attributes.h"
 #include "presets/json_text.h"
 #include "presets/loadout_json.h"
+#include "presets/owned_product_index.h"
 
-const http::Response presets_not_loaded{503, "{\"error\":\"The game hasn't loaded your presets yet.\"}"};
+const http::Response presets_not_loaded = http::error_response(503, "The game hasn't loaded your presets yet.");
 
 namespace {
 

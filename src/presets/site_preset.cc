@@ -1,5 +1,8 @@
 #include "presets/site_preset.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "presets/utf8_text.h"
 
 namespace {
@@ -62,24 +65,11 @@ bool read_item_line(std::string_view fields, SitePreset& preset) {
 
 bool read_bounded_int(std::string_view& line, std::int32_t& out, std::int32_t min, std::int32_t max) {
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-  bool negative = false;
-  if (!line.empty() && line.front() == '-') {
-    negative = true;
-    line.remove_prefix(1);
-  }
-  // The magnitude may reach 2^31 only for a negative value.
-  const std::int64_t limit = negative ? std::int64_t{2147483648} : std::int64_t{2147483647};
-  std::int64_t magnitude = 0;
-  std::size_t digits = 0;
-  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
-    magnitude = magnitude * 10 + (line[digits] - '0');
-    if (magnitude > limit) return false;
-    ++digits;
-  }
-  if (digits == 0) return false;
-  out = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-  if (out < min || out > max) return false;
-  line.remove_prefix(digits);
+  // from_chars takes an optional '-' (no '+'), then digits, and reports a value beyond 32 bits.
+  const char* const end = line.data() + line.size();
+  const auto [stop, error] = std::from_chars(line.data(), end, out);
+  if (error != std::errc() || out < min || out > max) return false;
+  line.remove_prefix(static_cast<std::size_t>(stop - line.data()));
   return line.empty() || line.front() == ' ';
 }
 

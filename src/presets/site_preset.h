@@ -1,4 +1,4 @@
-// The site's preset text, the body of POST /import: a name line, up to two colour lines and 1 to 64
+// The site's preset text, the body of POST /import: a name line, up to two color lines and 1 to 64
 // item lines. The import job parses it on the game thread before it touches the game; the parser is
 // pure and safe on any thread. A text is accepted whole or refused whole, with no detail.
 #pragma once
@@ -20,7 +20,7 @@ struct SitePresetItem {
   std::int32_t edition = 0;       // 0..999999; special edition, 0 for none
 };
 
-// One colour line: "color TEAM PRIMARY ACCENT". The ids carry no meaning while `given` is false.
+// One color line: "color TEAM PRIMARY ACCENT". The ids carry no meaning while `given` is false.
 struct TeamColors {
   std::int32_t primary = 0;  // 0..255
   std::int32_t accent = 0;   // 0..255
@@ -39,7 +39,7 @@ inline constexpr std::size_t kSitePresetMaxItems = 64;
 inline constexpr std::size_t kSitePresetMaxNameBytes = 32;
 
 // Reads the whole text. Lines end in LF or CR LF; empty lines are skipped; the first non-empty line is
-// the only name line; colour and item lines follow in any order. `body` may hold any bytes, NUL
+// the only name line; color and item lines follow in any order. `body` may hold any bytes, NUL
 // included. Never throws except on allocation failure.
 [[nodiscard]] SitePreset parse_site_preset(std::string_view body);
 

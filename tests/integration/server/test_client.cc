@@ -65,17 +65,6 @@ int receive(std::uintptr_t s, char* data, std::size_t size) {
 
 }  // namespace
 
-std::uint16_t free_port() {
-  start_sockets();
-  const Native s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = loopback(0);
-  bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-  close_native(s);
-  return ntohs(address.sin_port);
-}
-
 int open_descriptor_count() {
 #ifdef __linux__
   int count = 0;

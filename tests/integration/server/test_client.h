@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "support/free_port.h"
+
 namespace test_client {
 
-// A port that was free a moment ago: bound to 127.0.0.1 port 0, read back, released.
-std::uint16_t free_port();
+using test_support::free_port;
 
 // The number of open file descriptors of this process, or -1 where the platform cannot tell.
 int open_descriptor_count();

@@ -13,6 +13,8 @@
 
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
+#include "support/game_thread.h"
+#include "support/garage.h"
 
 namespace {
 
@@ -26,32 +28,17 @@ const std::string kNoAnswer = R"({"error":"The game didn't answer."})";
 // the fixture ends (it is joined even when an assertion failed).
 class GameThread : public ::testing::Test {
  protected:
-  GameThread() : game_(sim::load_garage_text("{}", "garage.json").game) {
-    handle_ = std::make_shared<GameWrapper>(sim::game_wrapper(*game_));
-    thread_ = std::thread([this] {
-      thread_id_ = std::this_thread::get_id();
-      started_.set_value();
-      while (!stop_ticking_) {
-        sim::run_tick(*game_);
-        std::this_thread::sleep_for(milliseconds(1));
-      }
-    });
-    started_.get_future().wait();
-  }
-  ~GameThread() override {
-    stop_ticking_ = true;
-    thread_.join();
-  }
+  GameThread()
+      : game_(test_support::load_garage("{}")),
+        handle_(std::make_shared<GameWrapper>(sim::game_wrapper(*game_))),
+        game_thread_(*game_),
+        thread_id_(game_thread_.id()) {}
 
   sim::GamePtr game_;
   std::shared_ptr<GameWrapper> handle_;
   std::shared_ptr<StopSignal> stop_ = std::make_shared<StopSignal>();
+  test_support::GameThread game_thread_;
   std::thread::id thread_id_;
-
- private:
-  std::promise<void> started_;
-  std::atomic<bool> stop_ticking_{false};
-  std::thread thread_;
 };
 
 TEST_F(GameThread, JobResponsePassesUnchangedAndTheJobRunsOnTheGameThread) {

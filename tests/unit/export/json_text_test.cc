@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "presets/json_text.h"
+#include "presets/paint_block.h"
 
 namespace {
 
@@ -89,19 +90,26 @@ struct FakeLoadoutMemory {
   std::uint64_t address() const { return reinterpret_cast<std::uintptr_t>(bytes); }
 };
 
+std::string paint_block_hex(const FakeLoadoutMemory& memory) {
+  std::string out = "[";  // what stood before is kept
+  append_paint_block_hex(out, memory.address());
+  EXPECT_EQ(out.front(), '[');
+  return out.substr(1);
+}
+
 TEST(PaintBlockHex, WritesBytes144To191AsLowerCaseHex) {
   unsigned char zeros[48] = {};
-  EXPECT_EQ(paint_block_hex(FakeLoadoutMemory(zeros).address()), std::string(96, '0'));
+  EXPECT_EQ(paint_block_hex(FakeLoadoutMemory(zeros)), std::string(96, '0'));
 
   unsigned char stepped[48];
   for (int i = 0; i < 48; ++i) stepped[i] = static_cast<unsigned char>(i * 5);
-  EXPECT_EQ(paint_block_hex(FakeLoadoutMemory(stepped).address()),
+  EXPECT_EQ(paint_block_hex(FakeLoadoutMemory(stepped)),
             "00050a0f14191e23282d32373c41464b50555a5f64696e73787d82878c91969b"
             "a0a5aaafb4b9bec3c8cdd2d7dce1e6eb");
 
   unsigned char edges[48] = {0x01, 0xab};
   edges[47] = 0xf0;
-  const std::string text = paint_block_hex(FakeLoadoutMemory(edges).address());
+  const std::string text = paint_block_hex(FakeLoadoutMemory(edges));
   EXPECT_EQ(text.substr(0, 4), "01ab");
   EXPECT_EQ(text.substr(92), "00f0");
 }
@@ -125,7 +133,8 @@ TEST(JsonNumbers, DecimalIsSigned32AndHexIsBareLowerCase) {
     std::string out;
     append_decimal(out, c.decimal);
     out += '|';
-    append_hex(out, c.hex);
+    char hex[16];
+    out.append(hex, write_hex(hex, c.hex));
     EXPECT_EQ(out, c.expected);
   }
 }

@@ -10,10 +10,11 @@
 #include "pluginsdk/loadout_wrappers.h"
 #include "presets/item_attributes.h"
 #include "presets/loadout_json.h"
+#include "support/garage.h"
 
 namespace {
 
-using export_test::load_fixture;
+using test_support::load_fixture;
 
 // Paint records of 16 bytes as 32 hex digits: team number, primary, accent, five unused bytes, then the
 // primary and accent finish ids little-endian.
@@ -22,7 +23,7 @@ const std::string kBareTeam1 = "01" + std::string(30, '0');
 const std::string kDefaultTeam0Paint = kBareTeam0 + kBareTeam0 + kBareTeam1;
 const std::string kFinishes270And271 = "00000000000000000e0100000f010000";
 
-TEST(LoadoutJson, WritesItemsColoursFinishesAndPaintBlock) {
+TEST(LoadoutJson, WritesItemsColorsFinishesAndPaintBlock) {
   struct Case {
     const char* name;
     int preset;
@@ -59,10 +60,10 @@ TEST(LoadoutJson, WritesItemsColoursFinishesAndPaintBlock) {
        R"("instance":"ffffffffffffffff:ffffffffffffffff","types":[]},)"
        R"({"slot":2,"product":3,"paint":0,"team":0,"edition":0,"instance":"0:8000000000000000","types":[]}],)"
        R"("primary":0,"accent":0,"primary_finish":0,"accent_finish":0,"paint_raw":")" + kDefaultTeam0Paint + "\"}"},
-      {"raw paint block: colours above 127, negative finishes, unused bytes kept", 7, 1,
+      {"raw paint block: colors above 127, negative finishes, unused bytes kept", 7, 1,
        R"({"items":[],"primary":200,"accent":255,"primary_finish":-10,"accent_finish":-2147483648,"paint_raw":")"
        "01c8ff0102030405f6ffffff00000080" + kBareTeam0 + "017f80aabbccddee0100000002000000\"}"},
-      {"team 1 colours go to record 0 and team 1's record", 8, 1,
+      {"team 1 colors go to record 0 and team 1's record", 8, 1,
        R"({"items":[],"primary":200,"accent":1,"primary_finish":-10,"accent_finish":0,"paint_raw":")"
        "01c8010000000000f6ffffff00000000" + kBareTeam0 + "01c8010000000000f6ffffff00000000\"}"},
       {"loadout without a game object", 0, 1, "null"},
@@ -116,7 +117,7 @@ TEST(LoadoutJson, NumbersInstancesAndLongTextsReadBackExactly) {
     team["instances"].push_back(instance_of(slot));
   }
   const nlohmann::json garage = {{"owned", owned}, {"presets", {{{"name", "p"}, {"teams", {team, nullptr}}}}}};
-  const sim::GamePtr game = export_test::load_text(garage.dump());
+  const sim::GamePtr game = test_support::load_garage(garage.dump());
   ASSERT_TRUE(game);
   GameWrapper wrapper = sim::game_wrapper(*game);
   ItemsWrapper items = wrapper.GetItemsWrapper();

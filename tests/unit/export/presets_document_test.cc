@@ -5,11 +5,12 @@
 #include "export_test_support.h"
 #include "pluginsdk/sim/game_control.h"
 #include "presets/presets_document.h"
+#include "support/garage.h"
 
 namespace {
 
-using export_test::load_fixture;
-using export_test::load_text;
+using test_support::load_fixture;
+using test_support::load_garage;
 
 const std::string kBareRecord0 = std::string(32, '0');
 const std::string kBareRecord1 = "01" + std::string(30, '0');
@@ -95,7 +96,7 @@ TEST(PresetsDocument, SmallGarages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const sim::GamePtr game = load_text(c.garage);
+    const sim::GamePtr game = load_garage(c.garage);
     ASSERT_TRUE(game);
     const http::Response response = document_of(*game);
     EXPECT_EQ(response.status, 200);

@@ -111,7 +111,7 @@ TEST(ImportPreset, ReportsEachItemsFateAsTheGameHoldsIt) {
   }
 }
 
-TEST(ImportPreset, NamesColoursMovesToTheTopAndEquips) {
+TEST(ImportPreset, NamesColorsMovesToTheTopAndEquips) {
   const sim::GamePtr game = load_game(fixture_json("import_garage.json"));
   ASSERT_TRUE(game);
   const http::Response response = run_import(*game,
@@ -136,13 +136,13 @@ TEST(ImportPreset, NamesColoursMovesToTheTopAndEquips) {
   const json& teams = after["presets"][0]["teams"];
   EXPECT_EQ(teams[1]["primary"], 12);
   EXPECT_EQ(teams[1]["accent"], 35);
-  EXPECT_EQ(teams[0]["primary"], 0);  // team 0 had no colour line
+  EXPECT_EQ(teams[0]["primary"], 0);  // team 0 had no color line
   EXPECT_EQ(slot_content(after["presets"][0], 1, 1), "700@0:a1");
 }
 
-// A game that adds presets without a loadout for team 1: that team's colours cannot be written and
+// A game that adds presets without a loadout for team 1: that team's colors cannot be written and
 // what was equipped there is not held, while team 0 goes on as asked.
-TEST(ImportPreset, TeamWithoutALoadoutSkipsItsColoursAndRefusesItsItems) {
+TEST(ImportPreset, TeamWithoutALoadoutSkipsItsColorsAndRefusesItsItems) {
   const sim::GamePtr game = load_game(fixture_json("import_garage.json"));
   ASSERT_TRUE(game);
   sim::set_new_presets_without_team(*game, 1);
@@ -165,7 +165,7 @@ TEST(ImportPreset, TeamWithoutALoadoutSkipsItsColoursAndRefusesItsItems) {
   const json after = saved(*game);
   ASSERT_EQ(after["presets"].size(), 4u);
   const json& teams = after["presets"][0]["teams"];
-  EXPECT_EQ(teams[0]["primary"], 12);  // the team with a loadout still got its colours
+  EXPECT_EQ(teams[0]["primary"], 12);  // the team with a loadout still got its colors
   EXPECT_EQ(teams[0]["accent"], 35);
   EXPECT_TRUE(teams[1].is_null());
   EXPECT_EQ(after["equipped"], 0);

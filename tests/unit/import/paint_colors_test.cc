@@ -9,10 +9,11 @@
 
 #include "import_test_support.h"
 #include "pluginsdk/loadout_wrappers.h"
+#include "support/paint_hex.h"
 
 namespace {
 
-constexpr std::size_t kBlock = 144;
+constexpr std::size_t kBlock = test_support::kPaintBlockAt;
 
 using Object = std::array<unsigned char, 192>;
 
@@ -49,7 +50,7 @@ std::uint64_t address_of(Object& object) { return reinterpret_cast<std::uintptr_
 // 0x12345678 spans all four finish bytes, so a big-endian or shifted read would disagree.
 const CurrentPaint kTeam1{1, 12, 35, 0x12345678, 270};
 
-TEST(WritePaintColors, AgreeingRecordsGetBothColourBytesAndNothingElse) {
+TEST(WritePaintColors, AgreeingRecordsGetBothColorBytesAndNothingElse) {
   Object object = agreeing_object(kTeam1);
   Object expected = object;
   expected[kBlock + 1] = 200;
@@ -125,18 +126,7 @@ TEST(WritePaintColors, WorksOnABlockAtAnOddAddress) {
   EXPECT_EQ(buffer[1 + kBlock + 32 + 1], 1);   // team 1's record is not this team's
 }
 
-// The 48 bytes of a game loadout's paint block as hex, "" for a loadout without a game object.
-std::string paint_hex(const LoadoutWrapper& loadout) {
-  if (loadout.IsNull()) return "";
-  static const char digits[] = "0123456789abcdef";
-  const auto* block = reinterpret_cast<const unsigned char*>(loadout.memory_address) + kBlock;
-  std::string text;
-  for (int i = 0; i < 48; ++i) {
-    text += digits[block[i] >> 4];
-    text += digits[block[i] & 15];
-  }
-  return text;
-}
+using test_support::paint_hex;
 
 std::string record(int team, int primary, int accent, const char* finishes = "0000000000000000") {
   static const char digits[] = "0123456789abcdef";
@@ -165,7 +155,7 @@ TEST(WritePresetColors, WritesEachGivenTeamAndTellsTheOutcome) {
     std::string team1;
   };
   const Case cases[] = {
-      {"no colour line", 0, none, "none", record(0, 1, 2, kFinishes0) + record(0, 1, 2, kFinishes0) + record(1, 0, 0),
+      {"no color line", 0, none, "none", record(0, 1, 2, kFinishes0) + record(0, 1, 2, kFinishes0) + record(1, 0, 0),
        record(1, 3, 4, kFinishes1) + record(0, 0, 0) + record(1, 3, 4, kFinishes1)},
       {"both teams agree", 0, both, "set",
        record(0, 200, 100, kFinishes0) + record(0, 200, 100, kFinishes0) + record(1, 0, 0),

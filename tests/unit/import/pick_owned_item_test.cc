@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -18,7 +19,7 @@ SitePresetItem wanted(std::int32_t product, std::int32_t paint, std::int32_t tea
 
 struct PickCase {
   const char* name;
-  std::vector<OwnedItem> owned;  // {product, paint, team_edition, edition}
+  std::vector<std::array<std::int32_t, 4>> owned;  // {product, paint, team_edition, edition} per copy
   SitePresetItem item;
   bool unlocked_allowed;
   int index;
@@ -26,7 +27,7 @@ struct PickCase {
 };
 
 TEST(PickOwnedItem, ChoosesByTheRules) {
-  const std::vector<OwnedItem> paints_2_and_7 = {{5, 2, 0, 0}, {5, 7, 0, 0}};
+  const std::vector<std::array<std::int32_t, 4>> paints_2_and_7 = {{5, 2, 0, 0}, {5, 7, 0, 0}};
   const PickCase cases[] = {
       {"nothing owned, nothing unlocked", {}, wanted(5, 0, 0, 0), false, -1, false},
       {"nothing owned, unlocked allowed", {}, wanted(5, 3, 0, 0), true, -1, true},
@@ -52,7 +53,11 @@ TEST(PickOwnedItem, ChoosesByTheRules) {
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const OwnedItemPick pick = pick_owned_item(c.owned, c.item, c.unlocked_allowed);
+    std::vector<OwnedItem> owned;
+    for (const auto& [product, paint, team_edition, edition] : c.owned) {
+      owned.push_back(OwnedItem{product, paint, team_edition, edition, ProductInstanceID{}});
+    }
+    const OwnedItemPick pick = pick_owned_item(owned, c.item, c.unlocked_allowed);
     EXPECT_EQ(pick.index, c.index);
     EXPECT_EQ(pick.use_unlocked, c.use_unlocked);
   }

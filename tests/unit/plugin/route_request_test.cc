@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "http/handle_request.h"
 #include "plugin/allowed_origins.h"
 #include "presets/presets_document.h"
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
+#include "support/game_thread.h"
 
 namespace {
 
@@ -74,26 +73,6 @@ TEST(AllowedOrigins, AreTheSiteAndTheTwoLoopbackPages) {
   EXPECT_EQ(allowed_origins[2], "http://localhost:8080");
 }
 
-// Plays the game thread: ticks the simulated game until stopped.
-class GameThread {
- public:
-  explicit GameThread(sim::Game& game)
-      : thread_([this, &game] {
-          while (!stop_) {
-            sim::run_tick(game);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          }
-        }) {}
-  ~GameThread() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 constexpr const char* garage = R"({
   "products": {"23": 0},
   "slots": [{"index": 0, "default": 23}],
@@ -111,7 +90,7 @@ TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
   http::Response presets;
   http::Response import;
   {
-    GameThread game_thread(*load.game);
+    const test_support::GameThread game_thread(*load.game);
     presets = route_request(game, stop, http::Request{"GET", "/presets", ""});
     import = route_request(game, stop, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
   }

@@ -29,7 +29,7 @@ constexpr const char* kGarage = R"({
 })";
 
 struct Garage {
-  sim::GamePtr game = load_or_fail(kGarage);
+  sim::GamePtr game = load_garage(kGarage);
   GameWrapper wrapper = sim::game_wrapper(*game);
   LoadoutSaveWrapper save = wrapper.GetUserLoadoutSave();
   LoadoutSetWrapper base = save.GetPreset(0);
@@ -160,7 +160,7 @@ TEST(AddPreset, SwitchLeavesTheNamedTeamWithoutALoadoutObject) {
 }
 
 TEST(AddPreset, WithoutSlotsGivesEmptyProductArrays) {
-  sim::GamePtr game = load_or_fail(R"({"slots": [null, {"index": -1, "default": 4}]})");
+  sim::GamePtr game = load_garage(R"({"slots": [null, {"index": -1, "default": 4}]})");
   LoadoutSetWrapper added = sim::game_wrapper(*game).GetUserLoadoutSave().AddPreset();
   ASSERT_FALSE(added.IsNull());
   EXPECT_EQ(added.GetLoadoutData().team0.GetLoadout().Count(), 0);
@@ -198,7 +198,7 @@ TEST(PresetList, SwapIndexGetEquipAndRename) {
 }
 
 TEST(PaintBlock, GettersReadRecordZeroAndSeeWritesIntoTheBlock) {
-  sim::GamePtr game = load_or_fail(R"({"presets": [{"teams": [
+  sim::GamePtr game = load_garage(R"({"presets": [{"teams": [
       null,
       {"primary": 200, "accent": 7, "primary_finish": -5, "accent_finish": 270}]}]})");
   LoadoutWrapper team1 = sim::game_wrapper(*game).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().team1;
@@ -228,7 +228,7 @@ TEST(PaintBlock, GettersReadRecordZeroAndSeeWritesIntoTheBlock) {
 
 TEST(PaintBlock, PaintKeyIsWrittenVerbatim) {
   const std::string paint = "000c23ffeeddccbb0a000000faffffff" + std::string(32, 'a') + std::string(32, '1');
-  sim::GamePtr game = load_or_fail(R"({"presets": [{"teams": [{"paint": ")" + paint + R"("}, null]}]})");
+  sim::GamePtr game = load_garage(R"({"presets": [{"teams": [{"paint": ")" + paint + R"("}, null]}]})");
   LoadoutWrapper team0 = sim::game_wrapper(*game).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().team0;
   EXPECT_EQ(paint_hex(team0), paint);
   EXPECT_EQ(team0.GetPrimaryPaintColorId(), 12);
@@ -270,7 +270,7 @@ TEST(Arrays, NullEntriesAreNullWrappersAndOutOfRangeGivesNull) {
 }
 
 TEST(Attributes, GettersOfEveryKindReadTheValue) {
-  sim::GamePtr game = load_or_fail(R"({"owned": [{"product": 1, "instance": "ffffffffffffffff:0", "attributes": [
+  sim::GamePtr game = load_garage(R"({"owned": [{"product": 1, "instance": "ffffffffffffffff:0", "attributes": [
       {"type": "ProductAttribute_Painted_TA", "value": 5}, null,
       {"type": "ProductAttribute_TeamEdition_TA", "value": -3},
       {"type": "ProductAttribute_SpecialEdition_TA", "value": 4}, {"type": "ProductAttribute_Certified_TA"}]}]})");
@@ -287,7 +287,7 @@ TEST(Attributes, GettersOfEveryKindReadTheValue) {
 }
 
 TEST(Switches, InventoryAndPresetsGiveNullWrappersWhileOff) {
-  sim::GamePtr game = load_or_fail(R"({"inventory_loaded": false})");
+  sim::GamePtr game = load_garage(R"({"inventory_loaded": false})");
   GameWrapper wrapper = sim::game_wrapper(*game);
   EXPECT_TRUE(wrapper.GetItemsWrapper().IsNull());
   EXPECT_FALSE(wrapper.GetUserLoadoutSave().IsNull());

@@ -33,10 +33,10 @@ const std::string kGarage = R"({
 })";
 
 TEST(GarageSave, SaveLoadSaveIsStableAndKeepsEveryPart) {
-  sim::GamePtr game = load_or_fail(kGarage);
+  sim::GamePtr game = load_garage(kGarage);
   ASSERT_TRUE(game);
   const std::string saved = sim::save_garage_text(*game);
-  sim::GamePtr again = load_or_fail(saved);
+  sim::GamePtr again = load_garage(saved);
   ASSERT_TRUE(again);
   EXPECT_EQ(sim::save_garage_text(*again), saved);
 
@@ -50,7 +50,7 @@ TEST(GarageSave, SaveLoadSaveIsStableAndKeepsEveryPart) {
 }
 
 TEST(GarageSave, ChangesMadeThroughTheSdkSurviveSaveAndLoad) {
-  sim::GamePtr game = load_or_fail(kGarage);
+  sim::GamePtr game = load_garage(kGarage);
   ASSERT_TRUE(game);
   sim::set_inventory_available(*game, true);
   GameWrapper wrapper = sim::game_wrapper(*game);
@@ -67,7 +67,7 @@ TEST(GarageSave, ChangesMadeThroughTheSdkSurviveSaveAndLoad) {
   paint_block(data.team1)[2 * 16 + 1] = 66;
 
   const std::string saved = sim::save_garage_text(*game);
-  sim::GamePtr again = load_or_fail(saved);
+  sim::GamePtr again = load_garage(saved);
   ASSERT_TRUE(again);
   EXPECT_EQ(sim::save_garage_text(*again), saved);
 
@@ -89,7 +89,7 @@ TEST(GarageSave, ChangesMadeThroughTheSdkSurviveSaveAndLoad) {
 }
 
 TEST(GarageLoad, DefaultsOfAnEmptyObject) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   ASSERT_TRUE(game);
   EXPECT_EQ(sim::save_garage_text(*game),
             "{\n"
@@ -277,7 +277,7 @@ TEST(ExampleGarage, LoadsWithEveryPartAndSavesStably) {
   EXPECT_EQ(save.GetPresets().Count(), 8);
   EXPECT_EQ(save.GetIndex(save.GetEquippedLoadout()), 2);
   const std::string saved = sim::save_garage_text(*load.game);
-  sim::GamePtr again = load_or_fail(saved);
+  sim::GamePtr again = load_garage(saved);
   ASSERT_TRUE(again);
   EXPECT_EQ(sim::save_garage_text(*again), saved);
 }

@@ -15,7 +15,7 @@ namespace {
 TEST(GarageGenerator, GarageLoadsWithTheAskedShapeAndPresetsUseOwnedCopies) {
   const GarageShape shape{7, 300, 60, 20, 3};
   const std::string text = make_garage_json(shape);
-  sim::GamePtr game = load_or_fail(text);
+  sim::GamePtr game = load_garage(text);
   ASSERT_TRUE(game);
   GameWrapper wrapper = sim::game_wrapper(*game);
   ArrayWrapper<OnlineProductWrapper> owned = wrapper.GetItemsWrapper().GetOwnedProducts();
@@ -56,7 +56,7 @@ TEST(GarageGenerator, SameSeedSameTextOtherSeedOtherText) {
 TEST(GarageGenerator, EmptyShapesStillLoad) {
   for (const GarageShape& shape : {GarageShape{1, 0, 0, 0, 0}, GarageShape{1, 10, 3, 0, 1}, GarageShape{1, 0, 3, 4, 0}}) {
     SCOPED_TRACE(make_garage_json(shape));
-    EXPECT_TRUE(load_or_fail(make_garage_json(shape)));
+    EXPECT_TRUE(load_garage(make_garage_json(shape)));
   }
 }
 

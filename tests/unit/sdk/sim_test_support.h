@@ -1,36 +1,19 @@
-// Helpers shared by the simulated game's tests: load a garage that must load, and read a loadout's
-// paint block as the plugin does (48 bytes at byte 144 of the object the wrapper points at).
+// Helpers shared by the simulated game's tests: the shared test support (garage loading, the paint
+// block) and a loadout's products as a vector.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <vector>
 
-#include <cstdio>
-#include <string>
-#include <string_view>
-
+#include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
-#include "pluginsdk/sim/garage.h"
+#include "support/garage.h"
+#include "support/paint_hex.h"
 
-inline sim::GamePtr load_or_fail(std::string_view text) {
-  sim::GarageLoad load = sim::load_garage_text(text, "garage.json");
-  EXPECT_EQ(load.error, "");
-  return std::move(load.game);
-}
+using test_support::load_garage;
+using test_support::paint_block;
+using test_support::paint_hex;
 
-inline unsigned char* paint_block(const LoadoutWrapper& loadout) {
-  return reinterpret_cast<unsigned char*>(loadout.memory_address) + 144;
-}
-
-inline std::string paint_hex(const LoadoutWrapper& loadout) {
-  std::string text;
-  char pair[3];
-  for (int i = 0; i < 48; ++i) {
-    std::snprintf(pair, sizeof pair, "%02x", paint_block(loadout)[i]);
-    text += pair;
-  }
-  return text;
-}
-
+// The product id of every slot of `loadout`, in slot order.
 inline std::vector<int> products_of(const LoadoutWrapper& loadout) {
   std::vector<int> products;
   ArrayWrapper<int> array = loadout.GetLoadout();

@@ -15,7 +15,7 @@
 namespace {
 
 TEST(RunTick, RunsQueuedTasksOnceInOrderWithTheGamesOwnWrapperAndDestroysThem) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   GameWrapper handle = sim::game_wrapper(*game);
   std::vector<std::string> ran;
   auto owned_by_task = std::make_shared<int>(0);
@@ -41,20 +41,24 @@ TEST(RunTick, RunsQueuedTasksOnceInOrderWithTheGamesOwnWrapperAndDestroysThem) {
 }
 
 TEST(RunTick, DropDestroysTasksUnrun) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   auto owned_by_task = std::make_shared<int>(0);
   bool ran = false;
   sim::set_drop_tasks(*game, true);
   sim::game_wrapper(*game).Execute([&ran, owned_by_task](GameWrapper*) { ran = true; });
+  sim::game_wrapper(*game).Execute([](GameWrapper*) {});
   EXPECT_EQ(owned_by_task.use_count(), 1);
   EXPECT_EQ(sim::queued_task_count(*game), 0u);
   sim::set_drop_tasks(*game, false);
   EXPECT_EQ(sim::run_tick(*game), 0u);
   EXPECT_FALSE(ran);
+  // The host reports each drop once.
+  EXPECT_EQ(sim::take_dropped_task_count(*game), 2u);
+  EXPECT_EQ(sim::take_dropped_task_count(*game), 0u);
 }
 
 TEST(RunTick, ThrowingTaskLeavesTheRestQueued) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   bool later_ran = false;
   GameWrapper handle = sim::game_wrapper(*game);
   handle.Execute([](GameWrapper*) { throw 7; });
@@ -66,7 +70,7 @@ TEST(RunTick, ThrowingTaskLeavesTheRestQueued) {
 }
 
 TEST(RunTick, StallDelaysOnlyTheNextTick) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   sim::stall_next_tick(*game, std::chrono::milliseconds(150));
   const auto start = std::chrono::steady_clock::now();
   sim::run_tick(*game);
@@ -77,7 +81,7 @@ TEST(RunTick, StallDelaysOnlyTheNextTick) {
 }
 
 TEST(DataFolder, IsWhatTheHostSet) {
-  sim::GamePtr game = load_or_fail("{}");
+  sim::GamePtr game = load_garage("{}");
   sim::set_data_folder(*game, std::filesystem::path("some") / "data");
   EXPECT_EQ(sim::game_wrapper(*game).GetDataFolder(), std::filesystem::path("some") / "data");
 }

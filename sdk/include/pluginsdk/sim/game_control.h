@@ -20,6 +20,8 @@ PLUGINSDK_API void set_presets_available(Game& game, bool available);
 PLUGINSDK_API void set_new_presets_without_team(Game& game, int team);
 // While on, Execute destroys each task at once without running it.
 PLUGINSDK_API void set_drop_tasks(Game& game, bool drop);
+// The number of tasks Execute destroyed unrun since the last call (the host reports them).
+PLUGINSDK_API std::size_t take_dropped_task_count(Game& game);
 // The next run_tick first sleeps this long (a stalled game thread).
 PLUGINSDK_API void stall_next_tick(Game& game, std::chrono::milliseconds duration);
 // What GameWrapper::GetDataFolder returns.
