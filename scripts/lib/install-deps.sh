@@ -2,26 +2,28 @@
 # Installs the Debian packages one of the two commands needs, only those that are missing, after naming
 # them in one line. Debian 12 or a derivative; apt-get runs through sudo unless this runs as root.
 #
-#   scripts/lib/install-deps.sh run|quick|test [--list]
+#   scripts/lib/install-deps.sh run|quick|release|test [--list]
 #
-#   run    building and running the development host and the page: cmake, ninja, g++, nlohmann-json, node
-#   quick  run, and GoogleTest (scripts/test --quick)
-#   test   quick, and clang, Google Benchmark, MinGW-w64, Wine, Chromium, npm, Python, curl
-#   --list print the missing packages, one line, and install nothing
+#   run     building and running the development host and the page: cmake, ninja, g++, nlohmann-json, node
+#   quick   run, and GoogleTest (scripts/test --quick)
+#   release run, and MinGW-w64 and Wine (the Windows build; scripts/release)
+#   test    quick, and clang, Google Benchmark, MinGW-w64, Wine, Chromium, npm, Python, curl
+#   --list  print the missing packages, one line, and install nothing
 set -euo pipefail
-set_name=${1:?usage: install-deps.sh run|quick|test [--list]}
+set_name=${1:?usage: install-deps.sh run|quick|release|test [--list]}
 list_only=0
 [ "${2:-}" = "--list" ] && list_only=1
 
 run_packages=(cmake ninja-build g++ nlohmann-json3-dev nodejs)
 quick_packages=(googletest libgtest-dev)
-test_packages=(clang libclang-rt-14-dev libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 chromium
-               npm python3 curl)
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
+test_packages=(clang libclang-rt-14-dev libbenchmark-dev chromium npm python3 curl)
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
   quick) packages=("${run_packages[@]}" "${quick_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${quick_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "install-deps.sh: unknown set $set_name (run, quick or test)" >&2; exit 2 ;;
+  release) packages=("${run_packages[@]}" "${windows_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${quick_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "install-deps.sh: unknown set $set_name (run, quick, release or test)" >&2; exit 2 ;;
 esac
 
 missing=()
