@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "plugin/version.h"
+
 namespace host {
 
 namespace {
@@ -28,6 +30,14 @@ OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
     std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
       parse.help = true;
+      return parse;
+    }
+    if (argument == "--version") {
+      parse.version = true;
+      return parse;
+    }
+    if (argument.rfind("-", 0) != 0) {
+      parse.error = "unexpected argument " + std::string(argument) + " (the host takes only options; see --help)";
       return parse;
     }
     // "--name=VALUE" carries its value; "--name VALUE" takes the next argument.
@@ -83,18 +93,26 @@ std::string host_usage() {
          "  --data DIR      the host's data folder, created if missing (default: ./data)\n"
          "  --tick-ms N     the game thread's tick in milliseconds (default: 8)\n"
          "  --help          print this and exit\n"
+         "  --version       print the version and exit\n"
          "\n"
          "Commands, one per line on standard input:\n"
-         "  liverydock_presets        the plugin's command: write liverydock/presets.json in the data folder\n"
+         "  liverydock_presets        the plugin's command: write liverydock/presets.json in the data folder\n" +
+         host_commands_help() +
+         "\n"
+         "The plugin's console lines go to standard output, the host's own messages to standard error.\n";
+}
+
+std::string host_version() { return "liverydock-host " LIVERYDOCK_VERSION_TEXT "\n"; }
+
+std::string host_commands_help() {
+  return "  help                      list the commands\n"
          "  plugin load|unload|reload load, unload or reload the plugin library\n"
          "  sim inventory on|off      whether the game gives the user's inventory\n"
          "  sim presets on|off        whether the game gives the user's saved presets\n"
          "  sim stall MS              the game thread sleeps MS milliseconds at its next tick\n"
          "  sim drop on|off           whether the game drops queued tasks without running them\n"
          "  sim save FILE             write the game's current state as a garage file\n"
-         "  quit                      unload the plugin and exit (so do Ctrl-C and SIGTERM)\n"
-         "\n"
-         "The plugin's console lines go to standard output, the host's own messages to standard error.\n";
+         "  quit                      unload the plugin and exit (so do Ctrl-C and SIGTERM)\n";
 }
 
 }  // namespace host

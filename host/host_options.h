@@ -16,11 +16,12 @@ struct HostOptions {
   int tick_ms = 8;
 };
 
-// What the command line asks for: run with `options`, print the help text, or stop with `error`
-// (one line, without the program name).
+// What the command line asks for: run with `options`, print the help text or the version, or stop with
+// `error` (one line, without the program name).
 struct OptionsParse {
   HostOptions options;
   bool help = false;
+  bool version = false;
   std::string error;
 };
 
@@ -29,5 +30,10 @@ struct OptionsParse {
 
 // The --help text, ending in a line break.
 [[nodiscard]] std::string host_usage();
+// The --version line, ending in a line break.
+[[nodiscard]] std::string host_version();
+// The host's own console commands, one line each ("  NAME ARGS   what it does"), for --help and the
+// console's help command.
+[[nodiscard]] std::string host_commands_help();
 
 }  // namespace host

@@ -23,4 +23,10 @@ void print_console_line(std::string_view line) { write_line(stdout, "", line); }
 
 void print_host_message(std::string_view message) { write_line(stderr, "liverydock-host: ", message); }
 
+void print_host_text(std::string_view text) {
+  const std::lock_guard<std::mutex> lock(output_mutex);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace host

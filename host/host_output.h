@@ -9,5 +9,7 @@ namespace host {
 
 void print_console_line(std::string_view line);
 void print_host_message(std::string_view message);
+// Several lines of the host's own on standard error, as given (`text` ends in a line break).
+void print_host_text(std::string_view text);
 
 }  // namespace host

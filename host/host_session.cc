@@ -1,5 +1,6 @@
 #include "host/host_session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/host_options.h"
 #include "host/host_output.h"
 #include "pluginsdk/sim/game_control.h"
 
@@ -75,8 +77,14 @@ void save_game(const sim::Game& game, const std::filesystem::path& file) {
   print_host_message("saved the game to " + file.string());
 }
 
+constexpr const char* sim_usage = "usage: sim inventory|presets|drop on|off, sim stall MS, sim save FILE";
+
 void run_sim_command(HostSession& session, std::string_view line, const std::vector<std::string>& words) {
-  const std::string what = words.size() > 1 ? words[1] : "";
+  if (words.size() == 1) {
+    print_host_message(sim_usage);
+    return;
+  }
+  const std::string& what = words[1];
   sim::Game& game = *session.game;
   if (what == "inventory" || what == "presets" || what == "drop") {
     const std::optional<bool> on = parse_on_off(words);
@@ -106,7 +114,7 @@ void run_sim_command(HostSession& session, std::string_view line, const std::vec
     }
     save_game(game, std::filesystem::path(std::string(file)));
   } else {
-    print_host_message("unknown command: sim " + what + " (sim inventory|presets|drop on|off, sim stall MS, sim save FILE)");
+    print_host_message("unknown command: sim " + what + " (" + sim_usage + ")");
   }
 }
 
@@ -148,6 +156,29 @@ bool run_plugin_console_command(HostSession& session, const std::vector<std::str
   }
   print_host_message(words[0] + " failed: " + failure);
   return true;
+
+// One line of the help text: the name in the column width host_commands_help() uses, then `what`.
+std::string help_line(const std::string& name, const std::string& what) {
+  constexpr std::size_t name_width = 26;
+  return "  " + name + std::string(name.size() < name_width ? name_width - name.size() : 1, ' ') + what + "\n";
+}
+
+// The host's commands, then the plugin's with the descriptions it registered them with.
+void print_help(const HostSession& session) {
+  std::string text = "liverydock-host: commands, one per line:\n" + host_commands_help();
+  if (session.plugin) {
+    for (const std::string& name : sim::console_command_names(*session.console)) {
+      text += help_line(name, sim::console_command_description(*session.console, name));
+    }
+  } else {
+    for (const std::string& name : session.plugin_commands) text += help_line(name, "(the plugin is not loaded)");
+  }
+  print_host_text(text);
+}
+
+bool is_plugin_command(const HostSession& session, const std::string& name) {
+  return std::find(session.plugin_commands.begin(), session.plugin_commands.end(), name) !=
+         session.plugin_commands.end();
 }
 
 }  // namespace
@@ -160,6 +191,7 @@ bool load_session_plugin(HostSession& session) {
     return false;
   }
   session.plugin = load.plugin;
+  session.plugin_commands = sim::console_command_names(*session.console);
   const auto& description = *session.plugin->description;
   print_host_message(std::string("loaded ") + description.display_name + " " + description.version + " from " +
                      session.plugin_file.string());
@@ -179,12 +211,16 @@ CommandOutcome run_command_line(HostSession& session, std::string_view line) {
   if (words.empty()) return CommandOutcome::keep_running;
   const std::string& name = words[0];
   if (name == "quit" && words.size() == 1) return CommandOutcome::quit;
-  if (name == "plugin") {
+  if (name == "help") {
+    print_help(session);
+  } else if (name == "plugin") {
     run_plugin_command(session, words);
   } else if (name == "sim") {
     run_sim_command(session, line, words);
+  } else if (!session.plugin && is_plugin_command(session, name)) {
+    print_host_message(name + ": the plugin is not loaded (plugin load loads it)");
   } else if (!run_plugin_console_command(session, words)) {
-    print_host_message("unknown command: " + name);
+    print_host_message("unknown command: " + name + " (help lists the commands)");
   }
   return CommandOutcome::keep_running;
 }

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/loaded_plugin.h"
 #include "pluginsdk/sim/console.h"
@@ -17,6 +19,9 @@ struct HostSession {
   sim::ConsolePtr console;
   std::filesystem::path plugin_file;
   std::optional<LoadedPlugin> plugin;
+  // The commands the plugin registered while it was loaded, so that typing one while it is unloaded
+  // says so rather than calling the command unknown.
+  std::vector<std::string> plugin_commands;
 };
 
 enum class CommandOutcome { keep_running, quit };
@@ -26,9 +31,10 @@ bool load_session_plugin(HostSession& session);
 // Unloads the plugin if one is loaded.
 void unload_session_plugin(HostSession& session);
 
-// Runs one console line: the host's own commands (quit, plugin ..., sim ...) or a command the plugin
-// registered. A blank line does nothing; an unknown command or a wrong argument prints one line to
-// standard error and changes nothing.
+// Runs one console line: the host's own commands (help, quit, plugin ..., sim ...) or a command the
+// plugin registered. A blank line does nothing; an unknown command, a wrong argument or a plugin command
+// while the plugin is unloaded prints one line to standard error and changes nothing; `sim` alone prints
+// its usage.
 CommandOutcome run_command_line(HostSession& session, std::string_view line);
 
 }  // namespace host

@@ -86,8 +86,8 @@ int run_host(const host::HostOptions& options) {
 int main(int argc, char** argv) {
   host::use_raw_output_streams();
   const host::OptionsParse parse = host::parse_host_options(std::vector<std::string>(argv + 1, argv + argc));
-  if (parse.help) {
-    std::fputs(host::host_usage().c_str(), stdout);
+  if (parse.help || parse.version) {
+    std::fputs((parse.help ? host::host_usage() : host::host_version()).c_str(), stdout);
     return 0;
   }
   if (!parse.error.empty()) {

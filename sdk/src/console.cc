@@ -55,6 +55,13 @@ std::string console_command_description(const Console& console, const std::strin
   return found == console.commands.end() ? std::string() : found->second.description;
 }
 
+std::vector<std::string> console_command_names(const Console& console) {
+  std::lock_guard<std::mutex> hold(console.mutex);
+  std::vector<std::string> names;
+  for (const auto& entry : console.commands) names.push_back(entry.first);
+  return names;
+}
+
 void forget_console_commands(Console& console) {
   std::map<std::string, Console::Command> dropped;
   {

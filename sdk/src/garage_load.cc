@@ -1,5 +1,7 @@
 // Reads a garage file into a new simulated game. Every key is checked; a garage that does not follow
 // the format is refused as a whole with a message naming the key path, and no game is made.
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "game.h"
 #include "pluginsdk/sim/garage.h"
@@ -415,6 +418,33 @@ class Loader {
   std::string error_;
 };
 
+// "LABEL: not valid JSON at line L, column C: WHAT". The line and column are those of the byte the
+// parser stopped at (the one after the end for a text cut short); WHAT is the parser's own text
+// without its "[json.exception.parse_error.N] parse error at ...: " prefix.
+std::string json_syntax_error(std::string_view label, std::string_view text, const json::parse_error& failure) {
+  const std::size_t stop = failure.byte == 0 ? 0 : std::min<std::size_t>(failure.byte - 1, text.size());
+  const std::string_view before = text.substr(0, stop);
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t last_line_end = before.rfind('\n');
+  const std::size_t column = last_line_end == std::string_view::npos ? stop + 1 : stop - last_line_end;
+
+  std::string_view what = failure.what();
+  const std::size_t tag_end = what.find("] ");
+  if (tag_end != std::string_view::npos) what.remove_prefix(tag_end + 2);
+  const std::size_t position_end = what.find(": ");
+  if (what.rfind("parse error", 0) == 0 && position_end != std::string_view::npos) {
+    what.remove_prefix(position_end + 2);
+  }
+  return std::string(label) + ": not valid JSON at line " + std::to_string(line) + ", column " +
+         std::to_string(column) + ": " + std::string(what);
+}
+
+// "FILE: cannot read the file: REASON", REASON being the system's words for `error` (errno).
+std::string unreadable_file(const std::filesystem::path& file, int error) {
+  return file.string() + ": cannot read the file" +
+         (error != 0 ? ": " + std::generic_category().message(error) : std::string());
+}
+
 }  // namespace
 
 GarageLoad load_garage_text(std::string_view json_text, std::string_view label) {
@@ -422,7 +452,7 @@ GarageLoad load_garage_text(std::string_view json_text, std::string_view label) 
   try {
     root = json::parse(json_text.begin(), json_text.end());
   } catch (const json::parse_error& failure) {
-    return GarageLoad{nullptr, one_line(std::string(label) + ": not valid JSON: " + failure.what())};
+    return GarageLoad{nullptr, one_line(json_syntax_error(label, json_text, failure))};
   }
   GamePtr game(new Game);
   Loader loader(label, *game);
@@ -434,19 +464,21 @@ GarageLoad load_garage_file(const std::filesystem::path& file) {
   std::error_code ignored;
   // Only a regular file of a bounded size: a device such as /dev/zero or a pipe would be read without end.
   const std::filesystem::file_status status = std::filesystem::status(file, ignored);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-      !std::filesystem::is_directory(status)) {
+  if (std::filesystem::is_directory(status)) {
+    return GarageLoad{nullptr, one_line(unreadable_file(file, static_cast<int>(std::errc::is_a_directory)))};
+  }
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     return GarageLoad{nullptr, one_line(file.string() + ": not a regular file")};
   }
   if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(file, ignored) > kMaxGarageFileBytes &&
       !ignored) {
     return GarageLoad{nullptr, one_line(file.string() + ": larger than 256 MiB")};
   }
-  std::ifstream in;
-  if (!std::filesystem::is_directory(file, ignored)) in.open(file, std::ios::binary);
-  if (!in.is_open() || !in) return GarageLoad{nullptr, one_line(file.string() + ": cannot read the file")};
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open() || !in) return GarageLoad{nullptr, one_line(unreadable_file(file, errno))};
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return GarageLoad{nullptr, one_line(file.string() + ": cannot read the file")};
+  if (in.bad()) return GarageLoad{nullptr, one_line(unreadable_file(file, errno))};
   return load_garage_text(text, file.string());
 }
 

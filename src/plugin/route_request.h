@@ -9,10 +9,12 @@
 #include "http/request.h"
 #include "http/response.h"
 #include "plugin/stop_signal.h"
+#include "plugin/version.h"
 #include "pluginsdk/game_wrapper.h"
 
 // The body of GET /status: the plugin's identity and its integer version.
-inline constexpr std::string_view status_document = R"({"plugin":"liverydock","version":4})";
+inline constexpr std::string_view status_document =
+    "{\"plugin\":\"liverydock\",\"version\":" LIVERYDOCK_VERSION_TEXT "}";
 
 // GET /status -> 200 status_document; GET /presets -> presets_document on the game thread;
 // POST /import -> import_preset on a copy of the body, on the game thread; anything else -> 404

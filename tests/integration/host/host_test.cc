@@ -97,16 +97,17 @@ class HostTest : public ::testing::Test {
 TEST_F(HostTest, ServesStatusAndQuitsWithExitZero) {
   auto host = start_listening_host();
   ASSERT_TRUE(host);
-  EXPECT_TRUE(host->next_line(Stream::error, "loaded Liverydock 4 from", 10s)) << host->all(Stream::error);
+  EXPECT_TRUE(host->next_line(Stream::error, "loaded Liverydock " LIVERYDOCK_PROJECT_VERSION " from", 10s)) << host->all(Stream::error);
 
   const HttpReply reply = http_call("GET", "/status");
   EXPECT_EQ(reply.status, 200);
-  EXPECT_EQ(reply.body, R"({"plugin":"liverydock","version":4})");
+  EXPECT_EQ(reply.body, R"({"plugin":"liverydock","version":)" LIVERYDOCK_PROJECT_VERSION "}");
   EXPECT_NE(reply.head.find("\r\nAccess-Control-Allow-Origin: http://localhost:8080\r\n"), std::string::npos)
       << reply.head;
 
   host->send("no_such_command with words");
-  EXPECT_EQ(host->next_line(Stream::error, "no_such_command", 10s), "liverydock-host: unknown command: no_such_command");
+  EXPECT_EQ(host->next_line(Stream::error, "no_such_command", 10s),
+            "liverydock-host: unknown command: no_such_command (help lists the commands)");
   host->send("quit");
   EXPECT_EQ(host->wait_for_exit(15s), 0);
   // Sanitizer builds report faults at unload and exit here.
@@ -220,7 +221,8 @@ TEST_F(HostTest, UnloadIsPromptWhenIdle) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_EQ(http_call("GET", "/status").status, 0) << "nothing listens after unload";
   host->send("liverydock_presets");
-  EXPECT_TRUE(host->next_line(Stream::error, "unknown command: liverydock_presets", 10s));
+  EXPECT_EQ(host->next_line(Stream::error, "liverydock_presets", 10s),
+            "liverydock-host: liverydock_presets: the plugin is not loaded (plugin load loads it)");
   host->send("plugin load");
   EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), ready_line);
 }
@@ -312,7 +314,50 @@ TEST_F(HostTest, DefaultGarageIsTheBuiltInSample) {
   EXPECT_EQ(game["owned"], sample["owned"]);
 }
 
+// Each console mistake gets one line on standard error that says what to do; help lists every command,
+// the plugin's with its own description, or says that the plugin is not loaded.
+TEST_F(HostTest, ConsoleAnswersMistakesAndHelp) {
+  HostProcess host(arguments(data_folder()));
+  ASSERT_TRUE(host.next_line(Stream::error, "game running", 20s)) << host.all(Stream::error);
+  struct Case {
+    const char* command;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"sim", "liverydock-host: usage: sim inventory|presets|drop on|off, sim stall MS, sim save FILE"},
+      {"sim bogus on",
+       "liverydock-host: unknown command: sim bogus (usage: sim inventory|presets|drop on|off, sim stall MS, "
+       "sim save FILE)"},
+      {"sim stall soon", "liverydock-host: usage: sim stall MS (a whole number of milliseconds)"},
+      {"plugin", "liverydock-host: usage: plugin load|unload|reload"},
+      {"no_such_command", "liverydock-host: unknown command: no_such_command (help lists the commands)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    host.send(c.command);
+    EXPECT_EQ(host.next_line(Stream::error, "liverydock-host: ", 10s), c.says);
+  }
+
+  const char* const help_lines[] = {
+      "liverydock-host: commands, one per line:", "  help ", "  plugin load|unload|reload ", "  sim inventory on|off ",
+      "  sim presets on|off ", "  sim stall MS ", "  sim drop on|off ", "  sim save FILE ", "  quit ",
+  };
+  host.send("help");
+  for (const char* line : help_lines) EXPECT_TRUE(host.next_line(Stream::error, line, 10s)) << line;
+  EXPECT_EQ(host.next_line(Stream::error, "liverydock_presets", 10s),
+            "  liverydock_presets        Writes your presets, as the site reads them, to liverydock\\presets.json in "
+            "BakkesMod's data folder");
+
+  host.send("plugin unload");
+  ASSERT_TRUE(host.next_line(Stream::error, "unloaded the plugin", 10s));
+  host.send("help");
+  EXPECT_EQ(host.next_line(Stream::error, "liverydock_presets", 10s),
+            "  liverydock_presets        (the plugin is not loaded)");
+}
+
 TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
+  fs::create_directories(scratch_ / "folder.json");
+  std::ofstream(scratch_ / "not-json.json", std::ios::binary) << "{\n  \"presets\": [,]\n}\n";
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -326,6 +371,13 @@ TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
        R"(note\nsecond line: unknown key)"},
       {"unknown option", {"--port", "1"}, "unknown option --port"},
       {"bad tick", {"--tick-ms", "0"}, "--tick-ms"},
+      {"positional argument", {"garage.json"}, "liverydock-host: unexpected argument garage.json (the host takes only options"},
+      {"missing garage", {"--garage", test_platform::native_path((scratch_ / "none.json").string())},
+       "none.json: cannot read the file: No such file or directory"},
+      {"garage is a folder", {"--garage", test_platform::native_path((scratch_ / "folder.json").string())},
+       "folder.json: cannot read the file: Is a directory"},
+      {"garage is not JSON", {"--garage", test_platform::native_path((scratch_ / "not-json.json").string())},
+       "not-json.json: not valid JSON at line 2, column 15: syntax error while parsing value - unexpected ','"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,6 +391,10 @@ TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
     EXPECT_EQ(run.error.rfind("liverydock-host: ", 0), 0u) << run.error;
     EXPECT_NE(run.error.find(c.says), std::string::npos) << run.error;
   }
+
+  const HostRun version = run_host_to_end({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output, "liverydock-host " LIVERYDOCK_PROJECT_VERSION "\n");
 
   const HostRun help = run_host_to_end({"--help"});
   EXPECT_EQ(help.exit_code, 0);

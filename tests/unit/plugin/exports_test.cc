@@ -23,7 +23,7 @@ TEST(Exports, DescribeThePluginAndNameItsEntryPoints) {
   EXPECT_EQ(source.substr(source.size() - tail.size()), tail) << source;
   EXPECT_STREQ(exports.class_name, "Liverydock");
   EXPECT_STREQ(exports.display_name, "Liverydock");
-  EXPECT_STREQ(exports.version, "4");
+  EXPECT_STREQ(exports.version, LIVERYDOCK_PROJECT_VERSION);
   EXPECT_EQ(exports.plugin_type, 1);
   EXPECT_EQ(exports.factory, &getPlugin);
   EXPECT_EQ(exports.release, &deleteMe);

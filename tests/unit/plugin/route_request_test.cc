@@ -28,7 +28,7 @@ TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame)
     std::string body;
   };
   const Case cases[] = {
-      {"status", "GET", "/status", 200, R"({"plugin":"liverydock","version":4})"},
+      {"status", "GET", "/status", 200, R"({"plugin":"liverydock","version":)" LIVERYDOCK_PROJECT_VERSION "}"},
       {"path case differs", "GET", "/Status", 404, not_found},
       {"trailing slash", "GET", "/status/", 404, not_found},
       {"method case differs", "get", "/status", 404, not_found},
@@ -60,7 +60,7 @@ TEST(RouteRequest, StatusWithQueryPassesTheGateWithAnAllowedOrigin) {
         allowed_origins, handler);
     EXPECT_EQ(response.rfind("HTTP/1.1 200 ", 0), 0u) << response;
     EXPECT_NE(response.find("Access-Control-Allow-Origin: " + origin + "\r\n"), std::string::npos) << response;
-    const std::string document = R"({"plugin":"liverydock","version":4})";
+    const std::string document = R"({"plugin":"liverydock","version":)" LIVERYDOCK_PROJECT_VERSION "}";
     ASSERT_GE(response.size(), document.size());
     EXPECT_EQ(response.substr(response.size() - document.size()), document) << response;
   }

@@ -183,11 +183,33 @@ TEST(GarageLoad, RefusesBadFilesWholeNamingTheKey) {
   }
 }
 
-TEST(GarageLoad, NotJsonQuotesTheParser) {
-  const sim::GarageLoad load = sim::load_garage_text(R"({"owned": [)", "garage.json");
-  EXPECT_FALSE(load.game);
-  EXPECT_EQ(load.error.rfind("garage.json: not valid JSON: ", 0), 0u) << load.error;
-  EXPECT_GT(load.error.size(), std::string("garage.json: not valid JSON: ").size());
+// A syntax error names its line and column and what the parser found, without the parser's own tag.
+TEST(GarageLoad, NotJsonNamesTheLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty file", "",
+       "garage.json: not valid JSON at line 1, column 1: syntax error while parsing value - unexpected end of "
+       "input; expected '[', '{', or a literal"},
+      {"cut short after an open array", R"({"owned": [)",
+       "garage.json: not valid JSON at line 1, column 12: syntax error while parsing value - unexpected end of "
+       "input; expected '[', '{', or a literal"},
+      {"bad literal on the third line", "{\n  \"presets\": [],\n  \"equipped\": nul\n}",
+       "garage.json: not valid JSON at line 3, column 18: syntax error while parsing value - invalid literal; "
+       "last read: '\"equipped\": nul<U+000A>'"},
+      {"trailing comma", "{\"presets\": [],\n}",
+       "garage.json: not valid JSON at line 2, column 1: syntax error while parsing object key - unexpected '}'; "
+       "expected string literal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sim::GarageLoad load = sim::load_garage_text(c.text, "garage.json");
+    EXPECT_FALSE(load.game);
+    EXPECT_EQ(load.error, c.error);
+  }
 }
 
 // The host prints a refusal as one line: a key or a parser quote holding a line break once split it.
@@ -233,8 +255,9 @@ TEST(GarageLoad, FilesAreNamedByTheirPath) {
   EXPECT_EQ(sim::game_wrapper(*loaded.game).GetUserLoadoutSave().GetPreset(0).GetName(), "A");
   EXPECT_EQ(sim::load_garage_file(bad).error, bad.string() + ": equipped: no preset 4");
   const std::filesystem::path missing = folder / "missing.json";
-  EXPECT_EQ(sim::load_garage_file(missing).error, missing.string() + ": cannot read the file");
-  EXPECT_EQ(sim::load_garage_file(folder).error, folder.string() + ": cannot read the file");
+  // The system's reason, in the C library's words on every platform.
+  EXPECT_EQ(sim::load_garage_file(missing).error, missing.string() + ": cannot read the file: No such file or directory");
+  EXPECT_EQ(sim::load_garage_file(folder).error, folder.string() + ": cannot read the file: Is a directory");
   std::filesystem::remove_all(folder);
 }
 

@@ -28,6 +28,8 @@ PLUGINSDK_API bool run_console_command(Console& console, const std::vector<std::
 // Whether a command of that name is registered, and its description ("" when none).
 PLUGINSDK_API bool has_console_command(const Console& console, const std::string& name);
 PLUGINSDK_API std::string console_command_description(const Console& console, const std::string& name);
+// The names of the registered commands, in byte order.
+PLUGINSDK_API std::vector<std::string> console_command_names(const Console& console);
 // Drops every registered command (the host calls it before it closes a plugin library, since the
 // callbacks are plugin code).
 PLUGINSDK_API void forget_console_commands(Console& console);
