@@ -156,6 +156,7 @@ bool run_plugin_console_command(HostSession& session, const std::vector<std::str
   }
   print_host_message(words[0] + " failed: " + failure);
   return true;
+}
 
 // One line of the help text: the name in the column width host_commands_help() uses, then `what`.
 std::string help_line(const std::string& name, const std::string& what) {
