@@ -47,7 +47,7 @@ std::string import_text(GameWrapper game) {
       const std::string s = std::to_string(slot);
       std::string fields;
       if (slot % 4 < 2 && !copy.IsNull()) {
-        const ItemAttributes a = read_item_attributes(copy.GetAttributes());
+        const presets::ItemAttributes a = presets::read_item_attributes(copy.GetAttributes());
         fields = (slot % 4 == 0 ? s : "-1") + ' ' + std::to_string(copy.GetProductID()) + ' ' +
                  std::to_string(a.paint) + ' ' + std::to_string(a.team_edition) + ' ' + std::to_string(a.edition);
       } else if (slot % 4 == 2) {
