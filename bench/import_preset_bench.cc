@@ -47,7 +47,7 @@ std::string import_text(GameWrapper game) {
       const std::string s = std::to_string(slot);
       std::string fields;
       if (slot % 4 < 2 && !copy.IsNull()) {
-        const ItemAttributes a = read_item_attributes(copy.GetAttributes());
+        const presets::ItemAttributes a = presets::read_item_attributes(copy.GetAttributes());
         fields = (slot % 4 == 0 ? s : "-1") + ' ' + std::to_string(copy.GetProductID()) + ' ' +
                  std::to_string(a.paint) + ' ' + std::to_string(a.team_edition) + ' ' + std::to_string(a.edition);
       } else if (slot % 4 == 2) {
@@ -91,7 +91,7 @@ void BM_import_64_items(benchmark::State& state) {
       imports_left = kRoomForPresets;
       state.ResumeTiming();
     }
-    http::Response response = import_preset(&wrapper, text);
+    http::Response response = presets::import_preset(&wrapper, text);
     --imports_left;
     if (response.status != 200) {
       state.SkipWithError(("import answered " + response.body).c_str());
@@ -110,7 +110,7 @@ void BM_import_refused(benchmark::State& state) {
   GameWrapper wrapper = sim::game_wrapper(*game);
   const std::string text = import_text(wrapper) + "item 0 -1 0 0 0 0\n";
   for (auto _ : state) {
-    http::Response response = import_preset(&wrapper, text);
+    http::Response response = presets::import_preset(&wrapper, text);
     benchmark::DoNotOptimize(response);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -41,7 +41,7 @@ void run_document(benchmark::State& state, const GarageShape& shape) {
   GameWrapper wrapper = sim::game_wrapper(*game);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    http::Response response = presets_document(&wrapper);
+    http::Response response = presets::presets_document(&wrapper);
     bytes = response.body.size();
     benchmark::DoNotOptimize(response);
   }
@@ -76,7 +76,7 @@ void BM_index_heavy(benchmark::State& state) {
   }
   ItemsWrapper items = sim::game_wrapper(*game).GetItemsWrapper();
   for (auto _ : state) {
-    OwnedProductIndex index = index_owned_products(items);
+    presets::OwnedProductIndex index = presets::index_owned_products(items);
     benchmark::DoNotOptimize(index);
   }
 }
@@ -90,7 +90,7 @@ void BM_not_loaded(benchmark::State& state) {
   }
   GameWrapper wrapper = sim::game_wrapper(*load.game);
   for (auto _ : state) {
-    http::Response response = presets_document(&wrapper);
+    http::Response response = presets::presets_document(&wrapper);
     benchmark::DoNotOptimize(response);
   }
 }

@@ -29,7 +29,7 @@ std::int32_t read_le32(const unsigned char* bytes) {
   return static_cast<std::int32_t>(bits);
 }
 
-void write_team_colours(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
+void write_team_colors(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
                         std::int32_t accent_finish) {
   const int team = loadout.team;
   for (unsigned char& byte : loadout.paint) byte = 0;
@@ -47,7 +47,7 @@ void write_team_colours(LoadoutObject& loadout, int primary, int accent, std::in
 LoadoutObject* new_loadout(Game& game, int team) {
   LoadoutObject& loadout = game.loadout_objects.emplace_back();
   loadout.team = team;
-  write_team_colours(loadout, 0, 0, 0, 0);
+  write_team_colors(loadout, 0, 0, 0, 0);
   return &loadout;
 }
 

@@ -45,7 +45,7 @@ struct OwnedObject {
 };
 
 // Paint block: three 16-byte records (the loadout's own, team 0's, team 1's). In each record byte 0 is
-// the team number, 1 the primary colour id, 2 the accent colour id, 8..11 and 12..15 the primary and
+// the team number, 1 the primary color id, 2 the accent color id, 8..11 and 12..15 the primary and
 // accent finish ids (signed, little-endian). This is the game's side of the layout; the plugin states
 // its reading of it in src/presets/paint_block.h, since the SDK includes nothing of the plugin.
 inline constexpr std::size_t kPaintBlockOffset = 144;
@@ -117,12 +117,12 @@ struct Game {
 
 // The product object of `id`, made on first use.
 ProductObject* product_object(Game& game, int id);
-// A new loadout of team `team` (0 or 1) with colours and finishes 0, laid out as a garage team gives
+// A new loadout of team `team` (0 or 1) with colors and finishes 0, laid out as a garage team gives
 // them: record 0 and the team's own record carry its team number, the other record the other number.
 LoadoutObject* new_loadout(Game& game, int team);
-// Writes the four-number form of a team's colours into the paint block (record 0 and the team's own
+// Writes the four-number form of a team's colors into the paint block (record 0 and the team's own
 // record; the other record gets only its team number).
-void write_team_colours(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
+void write_team_colors(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
                         std::int32_t accent_finish);
 std::int32_t read_le32(const unsigned char* bytes);
 

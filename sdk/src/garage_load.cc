@@ -323,17 +323,17 @@ class Loader {
       if (!read_instance((*instances)[i], index_path(key_path(path, "instances"), i), instance)) return false;
       loadout.instances.push_back(instance);
     }
-    int colours[2] = {0, 0};
+    int colors[2] = {0, 0};
     int finishes[2] = {0, 0};
     bool numbers_given = false;
-    const char* colour_keys[2] = {"primary", "accent"};
+    const char* color_keys[2] = {"primary", "accent"};
     const char* finish_keys[2] = {"primary_finish", "accent_finish"};
     for (int i = 0; i < 2; ++i) {
-      const auto colour = entry.find(colour_keys[i]);
-      if (colour != entry.end()) {
+      const auto color = entry.find(color_keys[i]);
+      if (color != entry.end()) {
         numbers_given = true;
-        if (!read_integer(*colour, key_path(path, colour_keys[i]), 0, 255, "expected a colour id from 0 to 255",
-                          colours[i])) {
+        if (!read_integer(*color, key_path(path, color_keys[i]), 0, 255, "expected a colour id from 0 to 255",
+                          colors[i])) {
           return false;
         }
       }
@@ -351,7 +351,7 @@ class Loader {
       }
       if (!load_paint(*paint, key_path(path, "paint"), loadout)) return false;
     } else {
-      write_team_colours(loadout, colours[0], colours[1], finishes[0], finishes[1]);
+      write_team_colors(loadout, colors[0], colors[1], finishes[0], finishes[1]);
     }
     out = &loadout;
     return true;

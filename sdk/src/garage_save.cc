@@ -47,7 +47,7 @@ Json team_json(const LoadoutObject* loadout) {
   const int accent = loadout->paint[2];
   const std::int32_t primary_finish = read_le32(loadout->paint + 8);
   const std::int32_t accent_finish = read_le32(loadout->paint + 12);
-  write_team_colours(expected, primary, accent, primary_finish, accent_finish);
+  write_team_colors(expected, primary, accent, primary_finish, accent_finish);
   if (std::memcmp(expected.paint, loadout->paint, kPaintBlockSize) == 0) {
     team["primary"] = primary;
     team["accent"] = accent;

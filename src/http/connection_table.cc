@@ -74,7 +74,7 @@ void ConnectionTable::received(ConnectionId id, std::string_view bytes, Millis n
   c->bytes.append(bytes);
   if (c->bytes.size() > limits_.largest_request) {
     // Too large even if those bytes would form a whole request; no CORS headers on this answer.
-    c->bytes = format_response(413, "", R"({"error":"too large"})", "");
+    c->bytes = format_response(413, "", error_response(413, "too large").body, "");
     c->too_large = true;
     c->phase = Phase::writing;
   } else if (bytes_still_needed(c->bytes) == 0) {

@@ -5,9 +5,9 @@
 #include "plugin/version.h"
 #include "pluginsdk/plugin.h"
 
-PLUGIN_EXPORT BakkesMod::Plugin::PluginHandle* getPlugin() { return get_plugin_handle(); }
+PLUGIN_EXPORT BakkesMod::Plugin::PluginHandle* getPlugin() { return plugin::get_plugin_handle(); }
 
-PLUGIN_EXPORT void deleteMe() { release_plugin_handle(); }
+PLUGIN_EXPORT void deleteMe() { plugin::release_plugin_handle(); }
 
 // Declared with the export marker, then defined: the definition keeps its C linkage and visibility.
 PLUGIN_EXPORT BakkesMod::Plugin::PluginDescription exports;

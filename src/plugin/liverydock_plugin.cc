@@ -8,6 +8,8 @@
 #include "plugin/route_request.h"
 #include "plugin/write_presets_file.h"
 
+namespace plugin {
+
 Liverydock::~Liverydock() { stop_server(); }
 
 void Liverydock::stop_server() {
@@ -43,3 +45,5 @@ void Liverydock::onLoad() {
 }
 
 void Liverydock::onUnload() { stop_server(); }
+
+}  // namespace plugin

@@ -11,6 +11,8 @@
 #include "plugin/stop_signal.h"
 #include "pluginsdk/plugin.h"
 
+namespace plugin {
+
 // The loopback port the companion site calls; fixed at build time.
 inline constexpr std::uint16_t liverydock_port = 45163;
 
@@ -48,3 +50,5 @@ class Liverydock : public BakkesMod::Plugin::BakkesModPlugin {
   // The signal the current server's requests wait on; a fresh one for every server.
   std::shared_ptr<StopSignal> stop_;
 };
+
+}  // namespace plugin

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace plugin {
+
 struct NewFileWrite {
   bool ok = false;
   bool name_taken = false;  // something (a file, a folder, a link) already has the name
@@ -16,3 +18,5 @@ struct NewFileWrite {
 // that name makes it fail rather than being followed) and writes `bytes` into it. On a failure after
 // the file was made, the file is removed again.
 [[nodiscard]] NewFileWrite write_new_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace plugin

@@ -6,6 +6,8 @@
 
 #include "plugin/new_file.h"
 
+namespace plugin {
+
 namespace {
 
 NewFileWrite failed(int error_number) {
@@ -42,3 +44,5 @@ NewFileWrite write_new_file(const std::filesystem::path& path, std::string_view 
   }
   return NewFileWrite{true, false, ""};
 }
+
+}  // namespace plugin

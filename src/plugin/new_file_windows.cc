@@ -4,6 +4,8 @@
 
 #include "plugin/new_file.h"
 
+namespace plugin {
+
 namespace {
 
 NewFileWrite failed(DWORD error) {
@@ -39,3 +41,5 @@ NewFileWrite write_new_file(const std::filesystem::path& path, std::string_view 
   }
   return NewFileWrite{true, false, ""};
 }
+
+}  // namespace plugin

@@ -6,20 +6,21 @@
 #include <chrono>
 #include <utility>
 
+namespace plugin {
+
 namespace {
 
 constexpr std::chrono::seconds kAnswerTimeLimit{5};
 
-http::Response failed_inside_game() {
-  return http::Response{500, R"({"error":"The plugin failed inside the game."})"};
-}
+http::Response failed_inside_game() { return http::error_response(500, "The plugin failed inside the game."); }
 
-http::Response game_did_not_answer() { return http::Response{503, R"({"error":"The game didn't answer."})"}; }
+http::Response game_did_not_answer() { return http::error_response(503, "The game didn't answer."); }
 
 enum class TaskState { waiting, started, withdrawn, answered };
 
-// Shared by on_game and its posted task; guarded by the stop signal's mutex.
-struct TaskSlot {
+// What on_game and its posted task share: where the task stands and its answer. Guarded by the stop
+// signal's mutex.
+struct PostedTask {
   TaskState state = TaskState::waiting;
   http::Response response;
 };
@@ -28,13 +29,13 @@ struct TaskSlot {
 
 http::Response on_game(const std::shared_ptr<GameWrapper>& game, const std::shared_ptr<StopSignal>& stop,
                        GameJob job) {
-  auto slot = std::make_shared<TaskSlot>();
+  auto task = std::make_shared<PostedTask>();
 
-  game->Execute([stop, slot, job = std::move(job)](GameWrapper* game_thread_game) {
+  game->Execute([stop, task, job = std::move(job)](GameWrapper* game_thread_game) {
     {
       std::lock_guard<std::mutex> hold(stop->mutex);
-      if (slot->state != TaskState::waiting) return;  // withdrawn: the request was answered 503
-      slot->state = TaskState::started;
+      if (task->state != TaskState::waiting) return;  // withdrawn: the request was answered 503
+      task->state = TaskState::started;
     }
     http::Response response;
     // One of the two catch-alls: nothing a job throws, of any type, may reach the game thread.
@@ -45,8 +46,8 @@ http::Response on_game(const std::shared_ptr<GameWrapper>& game, const std::shar
     }
     {
       std::lock_guard<std::mutex> hold(stop->mutex);
-      slot->response = std::move(response);
-      slot->state = TaskState::answered;
+      task->response = std::move(response);
+      task->state = TaskState::answered;
     }
     stop->changed.notify_all();
   });
@@ -54,12 +55,12 @@ http::Response on_game(const std::shared_ptr<GameWrapper>& game, const std::shar
   const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeLimit;
   std::unique_lock<std::mutex> hold(stop->mutex);
   for (;;) {
-    switch (slot->state) {
+    switch (task->state) {
       case TaskState::answered:
-        return std::move(slot->response);
+        return std::move(task->response);
       case TaskState::waiting:
         if (stop->stopped || std::chrono::steady_clock::now() >= deadline) {
-          slot->state = TaskState::withdrawn;
+          task->state = TaskState::withdrawn;
           return game_did_not_answer();
         }
         stop->changed.wait_until(hold, deadline);
@@ -75,3 +76,5 @@ http::Response on_game(const std::shared_ptr<GameWrapper>& game, const std::shar
     }
   }
 }
+
+}  // namespace plugin

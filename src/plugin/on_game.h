@@ -10,6 +10,8 @@
 #include "plugin/stop_signal.h"
 #include "pluginsdk/game_wrapper.h"
 
+namespace plugin {
+
 // Work that touches the game: runs on the game thread with the host's GameWrapper and answers the
 // request. It must own everything it uses (the task that carries it may outlive the request).
 using GameJob = std::function<http::Response(GameWrapper*)>;
@@ -24,3 +26,5 @@ using GameJob = std::function<http::Response(GameWrapper*)>;
 // REQUIRES: not the game thread (it would wait for itself); `game` and `stop` are not empty.
 [[nodiscard]] http::Response on_game(const std::shared_ptr<GameWrapper>& game,
                                      const std::shared_ptr<StopSignal>& stop, GameJob job);
+
+}  // namespace plugin

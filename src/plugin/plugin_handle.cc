@@ -5,6 +5,8 @@
 
 #include "plugin/liverydock_plugin.h"
 
+namespace plugin {
+
 namespace {
 
 // Dropped at library unload if the host never called deleteMe.
@@ -22,3 +24,5 @@ void release_plugin_handle() {
   // The handle is emptied first; the plugin dies (if this was its last reference) when `released` goes.
   BakkesMod::Plugin::PluginHandle released = std::move(plugin_handle);
 }
+
+}  // namespace plugin

@@ -4,6 +4,8 @@
 
 #include "pluginsdk/plugin.h"
 
+namespace plugin {
+
 // The address of the module's plugin handle, after filling an empty handle with a new Liverydock
 // (empty console and game handles, no server). Further calls return the same address, same object.
 [[nodiscard]] BakkesMod::Plugin::PluginHandle* get_plugin_handle();
@@ -11,3 +13,5 @@
 // Empties the handle, then drops the reference it held (destroying the plugin if that was the last
 // one). Does nothing when the handle is already empty.
 void release_plugin_handle();
+
+}  // namespace plugin

@@ -12,6 +12,8 @@
 #include "plugin/version.h"
 #include "pluginsdk/game_wrapper.h"
 
+namespace plugin {
+
 // The body of GET /status: the plugin's identity and its integer version.
 inline constexpr std::string_view status_document =
     "{\"plugin\":\"liverydock\",\"version\":" LIVERYDOCK_VERSION_TEXT "}";
@@ -24,3 +26,5 @@ inline constexpr std::string_view status_document =
 // REQUIRES: the server's worker thread; `game` and `stop` are not empty.
 [[nodiscard]] http::Response route_request(const std::shared_ptr<GameWrapper>& game,
                                            const std::shared_ptr<StopSignal>& stop, const http::Request& request);
+
+}  // namespace plugin

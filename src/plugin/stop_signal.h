@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace plugin {
+
 struct StopSignal {
   // Also guards the state of every task posted with this signal, so one wake-up serves both a stop
   // and a task's answer.
@@ -23,3 +25,5 @@ inline void raise_stop(StopSignal& signal) {
   }
   signal.changed.notify_all();
 }
+
+}  // namespace plugin

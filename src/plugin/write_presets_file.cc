@@ -7,6 +7,8 @@
 #include "plugin/new_file.h"
 #include "presets/presets_document.h"
 
+namespace plugin {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,7 +61,7 @@ void write_presets_file(GameWrapper* game, CVarManagerWrapper& console, PresetsD
   // A console callback must not throw into the host: whatever fails is told on the command's line.
   try {
     const fs::path target = game->GetDataFolder() / "liverydock" / "presets.json";
-    const http::Response document = (build != nullptr ? build : presets_document)(game);
+    const http::Response document = (build != nullptr ? build : presets::presets_document)(game);
     // presets_document answers 200 or presets_not_loaded; the latter must not replace a good export.
     failure = document.status == 200 ? replace_file(target, document.body)
                                      : "the game hasn't loaded your presets yet";
@@ -75,3 +77,5 @@ void write_presets_file(GameWrapper* game, CVarManagerWrapper& console, PresetsD
                 failure + ".");
   }
 }
+
+}  // namespace plugin

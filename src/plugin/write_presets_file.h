@@ -11,6 +11,8 @@
 #include "pluginsdk/cvar_manager_wrapper.h"
 #include "pluginsdk/game_wrapper.h"
 
+namespace plugin {
+
 using PresetsDocumentBuilder = http::Response (*)(GameWrapper*);
 
 // Builds the document first, then replaces <data folder>/liverydock/presets.json with it through a
@@ -28,3 +30,5 @@ void write_presets_file(GameWrapper* game, CVarManagerWrapper& console, PresetsD
 // that over `target`. Returns "" on success, else why it failed; on failure `target` is as it was and
 // no temporary file is left.
 [[nodiscard]] std::string replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace plugin

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace presets {
+
 // `KeyOf` is a functor giving a record's key (by reference); `Hash` maps a key to a word whose low
 // bits are well spread, since the slot is the hash masked to a power of two.
 template <typename Record, typename KeyOf, typename Hash>
@@ -81,3 +83,5 @@ class FlatHashIndex {
   std::vector<Record> records_;
   std::vector<std::uint32_t> slots_;  // 0 is a free slot, p + 1 names records_[p]
 };
+
+}  // namespace presets

@@ -20,6 +20,8 @@
 #include "presets/presets_document.h"
 #include "presets/site_preset.h"
 
+namespace presets {
+
 namespace {
 
 constexpr int kMaxPresetMoves = 500;
@@ -220,3 +222,5 @@ http::Response import_preset(GameWrapper* game, std::string body) {
   save.EquipPreset(preset);
   return {200, std::move(report)};
 }
+
+}  // namespace presets

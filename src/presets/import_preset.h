@@ -8,9 +8,13 @@
 #include "http/response.h"
 #include "pluginsdk/game_wrapper.h"
 
+namespace presets {
+
 // 200 with the import report {"name":..,"colors":..,"items":[..]} once a preset was added, whatever
 // became of its items; 400 for a refused text (the game untouched); a copy of presets_not_loaded (503)
 // when the game gives no inventory or no saved presets; 409 when the game added no preset. Allocation
 // failures propagate to the caller (the bridge answers 500); a preset already added stays.
 // REQUIRES: game thread; `game` is not null.
 [[nodiscard]] http::Response import_preset(GameWrapper* game, std::string body);
+
+}  // namespace presets

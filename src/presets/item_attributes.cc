@@ -4,6 +4,8 @@
 
 #include "presets/json_text.h"
 
+namespace presets {
+
 namespace {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -33,3 +35,5 @@ ItemAttributes read_item_attributes(ArrayWrapper<ProductAttributeWrapper> attrib
   });
   return result;
 }
+
+}  // namespace presets

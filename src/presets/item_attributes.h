@@ -10,6 +10,8 @@
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/product_wrappers.h"
 
+namespace presets {
+
 struct ItemAttributes {
   std::int32_t paint = 0;         // paint id of the painted attribute, 0 when none
   std::int32_t team_edition = 0;  // team-edition id, 0 when none
@@ -56,3 +58,5 @@ void decode_attributes(ArrayWrapper<ProductAttributeWrapper> attributes, Record&
     }
   }
 }
+
+}  // namespace presets

@@ -5,6 +5,8 @@
 
 #include "presets/utf8_text.h"
 
+namespace presets {
+
 namespace {
 
 // The bytes that cannot stand for themselves inside a JSON string (RFC 8259 section 7): the quote, the
@@ -72,3 +74,5 @@ void append_decimal(std::string& out, std::int32_t value) {
   const auto result = std::to_chars(text, text + sizeof text, value);
   out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
+
+}  // namespace presets

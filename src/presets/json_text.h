@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace presets {
+
 // The body of a JSON string holding `bytes` (no enclosing quotes). '"' and '\' get a backslash, every
 // byte below 0x20 becomes \u00xx (lower-case hex, no short escapes), every other byte (DEL, well-formed
 // UTF-8) is copied unchanged, and each ill-formed UTF-8 sequence becomes one U+FFFD, so the result is
@@ -53,3 +55,5 @@ inline char* write_hex(char* at, std::uint64_t value) {
   std::memcpy(at, first, size);
   return at + size;
 }
+
+}  // namespace presets

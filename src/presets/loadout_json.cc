@@ -9,6 +9,8 @@
 #include "presets/json_text.h"
 #include "presets/paint_block.h"
 
+namespace presets {
+
 namespace {
 
 // Slots whose product, when there is one, is the loadout's finish.
@@ -123,3 +125,5 @@ std::string loadout_json(const OwnedProductIndex& index, LoadoutWrapper loadout)
   append_loadout_json(out, index, loadout);
   return out;
 }
+
+}  // namespace presets

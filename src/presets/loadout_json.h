@@ -8,6 +8,8 @@
 #include "pluginsdk/loadout_wrappers.h"
 #include "presets/owned_product_index.h"
 
+namespace presets {
+
 // The loadout document of `loadout`, with each item's attributes looked up in `index` by the slot's
 // instance id (a miss gives zeros and no types).
 // REQUIRES: game thread.
@@ -15,3 +17,5 @@
 
 // Appends loadout_json(index, loadout) to `out` without a temporary string.
 void append_loadout_json(std::string& out, const OwnedProductIndex& index, LoadoutWrapper loadout);
+
+}  // namespace presets

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace presets {
+
 OwnedItemPick pick_owned_item(const std::vector<OwnedItem>& owned, const SitePresetItem& item,
                               bool unlocked_allowed) {
   int best = -1;
@@ -22,3 +24,5 @@ OwnedItemPick pick_owned_item(const std::vector<OwnedItem>& owned, const SitePre
   if (unlocked_allowed) return {-1, true};
   return {};
 }
+
+}  // namespace presets

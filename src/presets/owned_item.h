@@ -9,6 +9,8 @@
 #include "pluginsdk/product_instance_id.h"
 #include "presets/site_preset.h"
 
+namespace presets {
+
 // One owned copy: its product, the ids its attributes give (0 where it has no such attribute) and its
 // instance id.
 struct OwnedItem {
@@ -32,3 +34,5 @@ struct OwnedItemPick {
 // the best copy with another paint; then the unlocked product when allowed; else nothing.
 [[nodiscard]] OwnedItemPick pick_owned_item(const std::vector<OwnedItem>& owned, const SitePresetItem& item,
                                             bool unlocked_allowed);
+
+}  // namespace presets

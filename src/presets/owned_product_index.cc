@@ -10,6 +10,8 @@
 #include "presets/item_attributes.h"
 #include "presets/json_text.h"
 
+namespace presets {
+
 namespace {
 
 // The splitmix64 finaliser: spreads every input bit over the whole word.
@@ -152,3 +154,5 @@ std::string_view OwnedProductIndex::types_of(const OwnedItem& item) const {
   const TypesSpan span = spans_[static_cast<std::size_t>(&item - &items_[0])];
   return std::string_view(types_).substr(span.offset, span.size);
 }
+
+}  // namespace presets

@@ -14,6 +14,8 @@
 #include "presets/flat_hash_index.h"
 #include "presets/owned_item.h"
 
+namespace presets {
+
 // The splitmix64 finaliser over both words: ids that differ only in a few low bits still land far
 // apart in the table.
 struct ProductInstanceIDHash {
@@ -57,3 +59,5 @@ class OwnedProductIndex {
 // one in the owned array wins. Empty when the user owns nothing.
 // REQUIRES: game thread; `items` is not null.
 [[nodiscard]] OwnedProductIndex index_owned_products(ItemsWrapper& items);
+
+}  // namespace presets

@@ -4,6 +4,8 @@
 
 #include "presets/json_text.h"
 
+namespace presets {
+
 namespace {
 
 unsigned char* record_at(std::uint64_t loadout_address, std::size_t record) {
@@ -53,3 +55,5 @@ bool write_paint_colors(std::uint64_t loadout_address, const CurrentPaint& curre
   }
   return true;
 }
+
+}  // namespace presets

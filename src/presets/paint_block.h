@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace presets {
+
 // Bytes 144..191 of a loadout object: the loadout's own record, then team 0's and team 1's, 16 bytes
 // each. In a record, byte 0 is the team number, 1 and 2 the primary and accent color ids, 8..11 and
 // 12..15 the primary and accent finish ids (signed, little-endian, with no alignment promise).
@@ -40,3 +42,5 @@ struct CurrentPaint {
 // REQUIRES: game thread; `loadout_address` is the non-zero address of a live loadout object.
 [[nodiscard]] bool write_paint_colors(std::uint64_t loadout_address, const CurrentPaint& current,
                                       std::uint8_t primary, std::uint8_t accent);
+
+}  // namespace presets

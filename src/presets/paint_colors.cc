@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace presets {
+
 namespace {
 
 // One team's colors; true when the write went through and the game reads them back.
@@ -31,3 +33,5 @@ std::string_view write_preset_colors(const LoadoutSetData& data, const std::arra
   }
   return word;
 }
+
+}  // namespace presets

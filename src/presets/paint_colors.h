@@ -9,6 +9,8 @@
 #include "presets/paint_block.h"
 #include "presets/site_preset.h"
 
+namespace presets {
+
 // Writes each team's color line into that team's loadout of a preset: team 0 into `data.team0`, team
 // 1 into `data.team1`, only for a team whose `given` is set. A team succeeds when its loadout has a
 // game object, write_paint_colors accepts the SDK's current readings and the getters then report the
@@ -17,3 +19,5 @@
 // REQUIRES: game thread.
 [[nodiscard]] std::string_view write_preset_colors(const LoadoutSetData& data,
                                                    const std::array<TeamColors, 2>& colors);
+
+}  // namespace presets

@@ -9,6 +9,8 @@
 #include "presets/loadout_json.h"
 #include "presets/owned_product_index.h"
 
+namespace presets {
+
 const http::Response presets_not_loaded = http::error_response(503, "The game hasn't loaded your presets yet.");
 
 namespace {
@@ -73,3 +75,5 @@ http::Response presets_document(GameWrapper* game) {
   text += "]}";
   return response;
 }
+
+}  // namespace presets

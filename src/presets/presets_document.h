@@ -6,6 +6,8 @@
 #include "http/response.h"
 #include "pluginsdk/game_wrapper.h"
 
+namespace presets {
+
 // 503 {"error":"The game hasn't loaded your presets yet."}: the answer while the inventory or the
 // saved presets are not available. Read-only; callers return a copy.
 extern const http::Response presets_not_loaded;
@@ -14,3 +16,5 @@ extern const http::Response presets_not_loaded;
 // null inventory or null saved presets. Allocation failures propagate to the caller.
 // REQUIRES: game thread; `game` is not null.
 [[nodiscard]] http::Response presets_document(GameWrapper* game);
+
+}  // namespace presets

@@ -5,6 +5,8 @@
 
 #include "presets/utf8_text.h"
 
+namespace presets {
+
 namespace {
 
 constexpr std::string_view kNameKeyword = "name ";
@@ -124,3 +126,5 @@ SitePreset parse_site_preset(std::string_view body) {
   preset.ok = true;
   return preset;
 }
+
+}  // namespace presets

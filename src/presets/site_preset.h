@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace presets {
+
 // One item line: "item TEAM SLOT PRODUCT PAINT TEAM_EDITION EDITION".
 struct SitePresetItem {
   std::int32_t team = 0;          // 0..1: which loadout of the preset
@@ -54,3 +56,5 @@ inline constexpr std::size_t kSitePresetMaxNameBytes = 32;
 // lies outside [min, max]; `line` and `out` are then unspecified.
 [[nodiscard]] bool read_bounded_int(std::string_view& line, std::int32_t& out, std::int32_t min,
                                     std::int32_t max);
+
+}  // namespace presets

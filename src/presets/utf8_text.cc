@@ -1,5 +1,7 @@
 #include "presets/utf8_text.h"
 
+namespace presets {
+
 namespace {
 
 bool in_range(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
@@ -54,3 +56,5 @@ void append_valid_utf8(std::string& out, std::string_view bytes) {
   }
   out.append(bytes.data() + run, bytes.size() - run);
 }
+
+}  // namespace presets

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace presets {
+
 // U+FFFD REPLACEMENT CHARACTER in UTF-8.
 inline constexpr std::string_view utf8_replacement = "\xEF\xBF\xBD";
 
@@ -23,3 +25,5 @@ struct Utf8Sequence {
 // Appends `bytes` to `out` with every ill-formed sequence replaced by U+FFFD; well-formed text is
 // copied byte for byte.
 void append_valid_utf8(std::string& out, std::string_view bytes);
+
+}  // namespace presets

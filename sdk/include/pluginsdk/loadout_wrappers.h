@@ -12,7 +12,7 @@
 #include "pluginsdk/product_wrappers.h"
 
 // One team's loadout. Its game object holds the paint block at bytes 144..191: three 16-byte paint
-// records (the loadout's own, team 0's, team 1's); the colour and finish getters read record 0.
+// records (the loadout's own, team 0's, team 1's); the color and finish getters read record 0.
 class PLUGINSDK_API LoadoutWrapper {
  public:
   explicit LoadoutWrapper(std::uintptr_t address = 0) : memory_address(address) {}

@@ -15,6 +15,8 @@
 #include "pluginsdk/sim/garage.h"
 #include "port_guard.h"
 
+namespace plugin {
+
 namespace {
 
 TEST(LiverydockLifecycle, SecondLoadKeepsAListeningServerAndDestructionFreesThePort) {
@@ -86,3 +88,5 @@ TEST(LiverydockLifecycle, SecondLoadAndUnloadAnswerAWaitingRequestAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace plugin

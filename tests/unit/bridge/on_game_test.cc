@@ -16,6 +16,8 @@
 #include "support/game_thread.h"
 #include "support/garage.h"
 
+namespace plugin {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -196,3 +198,5 @@ TEST_F(GameThread, StopDoesNotCutShortATaskThatHasStarted) {
 }
 
 }  // namespace
+
+}  // namespace plugin

@@ -8,6 +8,8 @@
 #include "presets/item_attributes.h"
 #include "support/garage.h"
 
+namespace presets {
+
 namespace {
 
 using test_support::load_fixture;
@@ -53,3 +55,5 @@ TEST(ReadItemAttributes, DecodesByTypeNameAndListsEveryType) {
 }
 
 }  // namespace
+
+}  // namespace presets

@@ -10,6 +10,8 @@
 #include "presets/json_text.h"
 #include "presets/paint_block.h"
 
+namespace presets {
+
 namespace {
 
 using namespace std::string_literals;
@@ -140,3 +142,5 @@ TEST(JsonNumbers, DecimalIsSigned32AndHexIsBareLowerCase) {
 }
 
 }  // namespace
+
+}  // namespace presets

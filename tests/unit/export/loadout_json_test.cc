@@ -12,6 +12,8 @@
 #include "presets/loadout_json.h"
 #include "support/garage.h"
 
+namespace presets {
+
 namespace {
 
 using test_support::load_fixture;
@@ -145,3 +147,5 @@ TEST(LoadoutJson, NumbersInstancesAndLongTextsReadBackExactly) {
 }
 
 }  // namespace
+
+}  // namespace presets

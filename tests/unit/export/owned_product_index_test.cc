@@ -12,6 +12,8 @@
 #include "presets/owned_product_index.h"
 #include "support/garage.h"
 
+namespace presets {
+
 namespace {
 
 using test_support::load_fixture;
@@ -217,3 +219,5 @@ TEST(FlatHashIndex, AnEqualKeyIsNotAddedTwiceAndLeavesTheRecord) {
 }
 
 }  // namespace
+
+}  // namespace presets

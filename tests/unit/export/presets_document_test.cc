@@ -7,6 +7,8 @@
 #include "presets/presets_document.h"
 #include "support/garage.h"
 
+namespace presets {
+
 namespace {
 
 using test_support::load_fixture;
@@ -131,3 +133,5 @@ TEST(PresetsDocument, AnswersNotLoadedWhileInventoryOrPresetsAreMissing) {
 }
 
 }  // namespace
+
+}  // namespace presets

@@ -7,6 +7,8 @@
 #include "import_test_support.h"
 #include "pluginsdk/sim/game_control.h"
 
+namespace presets {
+
 namespace {
 
 using import_test::fixture_json;
@@ -248,3 +250,5 @@ TEST(ImportPreset, RefusalsLeaveTheGameAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace presets

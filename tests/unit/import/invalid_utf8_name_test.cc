@@ -13,6 +13,8 @@
 #include "presets/import_preset.h"
 #include "presets/presets_document.h"
 
+namespace presets {
+
 namespace {
 
 const std::string kFffd = "\xEF\xBF\xBD";
@@ -81,3 +83,5 @@ TEST(IllFormedNames, NamesHeldByTheGameAreExportedAsValidText) {
 }
 
 }  // namespace
+
+}  // namespace presets

@@ -11,6 +11,8 @@
 #include "pluginsdk/loadout_wrappers.h"
 #include "support/paint_hex.h"
 
+namespace presets {
+
 namespace {
 
 constexpr std::size_t kBlock = test_support::kPaintBlockAt;
@@ -184,3 +186,5 @@ TEST(WritePresetColors, WritesEachGivenTeamAndTellsTheOutcome) {
 }
 
 }  // namespace
+
+}  // namespace presets

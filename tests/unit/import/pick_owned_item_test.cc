@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+namespace presets {
+
 namespace {
 
 SitePresetItem wanted(std::int32_t product, std::int32_t paint, std::int32_t team_edition, std::int32_t edition) {
@@ -64,3 +66,5 @@ TEST(PickOwnedItem, ChoosesByTheRules) {
 }
 
 }  // namespace
+
+}  // namespace presets

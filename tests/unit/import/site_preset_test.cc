@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace presets {
+
 namespace {
 
 using namespace std::string_literals;
@@ -209,3 +211,5 @@ TEST(ReadBoundedInt, ReadsOneFieldAndAdvances) {
 }
 
 }  // namespace
+
+}  // namespace presets

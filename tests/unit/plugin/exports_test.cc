@@ -31,7 +31,7 @@ TEST(Exports, DescribeThePluginAndNameItsEntryPoints) {
   // The factory makes a Liverydock; the release entry empties the handle again.
   BakkesMod::Plugin::PluginHandle* handle = exports.factory();
   ASSERT_NE(handle, nullptr);
-  EXPECT_NE(dynamic_cast<Liverydock*>(handle->get()), nullptr);
+  EXPECT_NE(dynamic_cast<plugin::Liverydock*>(handle->get()), nullptr);
   exports.release();
   EXPECT_FALSE(*handle);
 }

@@ -6,6 +6,8 @@
 
 #include "plugin/liverydock_plugin.h"
 
+namespace plugin {
+
 namespace {
 
 TEST(PluginHandle, HoldsOneObjectUntilReleasedThenMakesAFreshOne) {
@@ -49,3 +51,5 @@ TEST(Liverydock, UnloadWithoutServerDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace plugin

@@ -12,6 +12,8 @@
 #include "pluginsdk/sim/garage.h"
 #include "support/game_thread.h"
 
+namespace plugin {
+
 namespace {
 
 constexpr const char* not_found = R"({"error":"not found"})";
@@ -95,7 +97,7 @@ TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
     import = route_request(game, stop, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
   }
   // The game thread has stopped: this thread may read the game now.
-  const std::string after_import = presets_document(game.get()).body;
+  const std::string after_import = presets::presets_document(game.get()).body;
 
   EXPECT_EQ(presets.status, 200);
   EXPECT_EQ(presets.body.rfind(R"({"presets":[{"name":"Night run","equipped":true,)", 0), 0u) << presets.body;
@@ -105,3 +107,5 @@ TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
 }
 
 }  // namespace
+
+}  // namespace plugin

@@ -18,6 +18,8 @@
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
 
+namespace plugin {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -89,7 +91,7 @@ class WritePresetsFile : public ::testing::Test {
 };
 
 TEST_F(WritePresetsFile, WritesExactlyTheDocumentIntoANewSubfolder) {
-  const std::string document = presets_document(&wrapper_).body;
+  const std::string document = presets::presets_document(&wrapper_).body;
   run_command();
   EXPECT_EQ(read_file(target()), document);
   EXPECT_EQ(lines_, std::vector<std::string>{written_line});
@@ -167,7 +169,7 @@ TEST_F(WritePresetsFile, GarageOfOnePresetAndMillionsOfNullsIsWritten) {
   wrapper_ = sim::game_wrapper(*game_);
 
   const std::string expected = R"({"presets":[{"name":")" + name + R"(","equipped":false,"teams":[null,null]}]})";
-  const http::Response document = presets_document(&wrapper_);
+  const http::Response document = presets::presets_document(&wrapper_);
   EXPECT_EQ(document.status, 200);
   EXPECT_EQ(document.body, expected);
   run_command();
@@ -212,7 +214,7 @@ TEST_F(WritePresetsFile, APlantedTemporaryLinkIsNotFollowed) {
   EXPECT_EQ(read_file(outside), "not the plugin's");
   EXPECT_TRUE(fs::is_symlink(data_ / "liverydock" / "presets.json.tmp"));
   EXPECT_FALSE(fs::is_symlink(target()));
-  EXPECT_EQ(read_file(target()), presets_document(&wrapper_).body);
+  EXPECT_EQ(read_file(target()), presets::presets_document(&wrapper_).body);
 
   // The exclusive creation itself refuses the link's name and leaves its target alone.
   const NewFileWrite through_link = write_new_file(data_ / "liverydock" / "presets.json.tmp", "x");
@@ -222,3 +224,5 @@ TEST_F(WritePresetsFile, APlantedTemporaryLinkIsNotFollowed) {
 }
 
 }  // namespace
+
+}  // namespace plugin

@@ -1,5 +1,5 @@
 // The simulated game's rules as the plugin meets them through the SDK wrappers: equipping products,
-// adding and ordering presets, the paint block under the colour getters, and live arrays.
+// adding and ordering presets, the paint block under the color getters, and live arrays.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -203,7 +203,7 @@ TEST(PaintBlock, GettersReadRecordZeroAndSeeWritesIntoTheBlock) {
       {"primary": 200, "accent": 7, "primary_finish": -5, "accent_finish": 270}]}]})");
   LoadoutWrapper team1 = sim::game_wrapper(*game).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().team1;
   EXPECT_EQ(paint_hex(team1),
-            "01c8070000000000fbffffff0e010000"   // record 0: team 1, colours, finishes little-endian
+            "01c8070000000000fbffffff0e010000"   // record 0: team 1, colors, finishes little-endian
             "00000000000000000000000000000000"   // team 0's record: only its team number
             "01c8070000000000fbffffff0e010000");  // team 1's own record
   EXPECT_EQ(team1.GetPrimaryPaintColorId(), 200);

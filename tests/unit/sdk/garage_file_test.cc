@@ -40,7 +40,7 @@ TEST(GarageSave, SaveLoadSaveIsStableAndKeepsEveryPart) {
   ASSERT_TRUE(again);
   EXPECT_EQ(sim::save_garage_text(*again), saved);
 
-  // Spot checks of what the text carries: switches, normalised instance ids, both colour forms.
+  // Spot checks of what the text carries: switches, normalised instance ids, both color forms.
   for (const char* part : {R"("inventory_loaded": false)", R"("instance": "ffffffffffffffff:ab")",
                            R"("accent_finish": -2)", R"("equipped": 2)", R"("preset_limit": 7)",
                            R"("-4": 1)", R"("paint": "ff7777)"}) {
@@ -62,7 +62,7 @@ TEST(GarageSave, ChangesMadeThroughTheSdkSurviveSaveAndLoad) {
   save.SwapPreset(save.GetPreset(0), added);
   save.EquipPreset(added);
   const LoadoutSetData data = added.GetLoadoutData();
-  paint_block(data.team0)[1] = 77;      // colour written into record 0 only: no longer the four-number form
+  paint_block(data.team0)[1] = 77;      // color written into record 0 only: no longer the four-number form
   paint_block(data.team1)[1] = 66;      // written into record 0 and the team's own record: still that form
   paint_block(data.team1)[2 * 16 + 1] = 66;
 
