@@ -1,4 +1,4 @@
-#include "host/host_session.h"
+#include "host_session.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "host/host_options.h"
-#include "host/host_output.h"
+#include "host_options.h"
+#include "host_output.h"
 #include "pluginsdk/sim/game_control.h"
 
 namespace host {
@@ -156,6 +156,7 @@ bool run_plugin_console_command(HostSession& session, const std::vector<std::str
   }
   print_host_message(words[0] + " failed: " + failure);
   return true;
+}
 
 // One line of the help text: the name in the column width host_commands_help() uses, then `what`.
 std::string help_line(const std::string& name, const std::string& what) {
