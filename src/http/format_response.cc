@@ -10,15 +10,6 @@ constexpr std::string_view kFixedHeaders =
 
 }  // namespace
 
-Response error_response(std::int32_t status, std::string_view message) {
-  constexpr std::string_view kOpen = R"({"error":")";
-  constexpr std::string_view kClose = R"("})";
-  Response response{status, {}};
-  response.body.reserve(kOpen.size() + message.size() + kClose.size());
-  response.body.append(kOpen).append(message).append(kClose);
-  return response;
-}
-
 std::string_view reason_phrase(std::int32_t status) {
   switch (status) {
     case 200: return "OK";

@@ -1,5 +1,6 @@
 // `http::Response` is what route handlers and game-thread jobs return; `format_response` turns one into
-// the bytes the server sends. Pure functions, safe on any thread.
+// the bytes the server sends (that one, and reason_phrase, live in liverydock_http). Pure functions, safe
+// on any thread.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,15 @@ struct Response {
 // A response whose body is the one-key error object {"error":"<message>"}, as every refusal and failure
 // answers. `message` is one sentence or word of ours and is written as it is.
 // REQUIRES: `message` holds no double quote, backslash or control byte.
-[[nodiscard]] Response error_response(std::int32_t status, std::string_view message);
+// Inline, so that the value types need no library (target liverydock_http_types).
+[[nodiscard]] inline Response error_response(std::int32_t status, std::string_view message) {
+  constexpr std::string_view kOpen = R"({"error":")";
+  constexpr std::string_view kClose = R"("})";
+  Response response{status, {}};
+  response.body.reserve(kOpen.size() + message.size() + kClose.size());
+  response.body.append(kOpen).append(message).append(kClose);
+  return response;
+}
 
 // The reason phrase for `status` ("OK", "Not Found", ...); "Error" for a status not in the table.
 [[nodiscard]] std::string_view reason_phrase(std::int32_t status);
