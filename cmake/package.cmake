@@ -1,7 +1,7 @@
 # The Windows release package for players: `cmake --build build/windows --target package` gives
 # liverydock-<version>-windows-x64.zip holding liverydock.dll, a short README.txt and LICENSE.txt.
 # With tests on, package_contents builds the package again, unpacks it and checks the DLL's exports.
-if(NOT WIN32 OR NOT TARGET liverydock)
+if(NOT WIN32)
   return()
 endif()
 

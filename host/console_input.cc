@@ -1,10 +1,10 @@
-#include "host/console_input.h"
+#include "console_input.h"
 
 #include <iostream>
 #include <thread>
 #include <utility>
 
-#include "host/host_output.h"
+#include "host_output.h"
 
 namespace host {
 

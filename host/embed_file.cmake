@@ -6,7 +6,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "char(0x\\1)," bytes "${hex}")
 string(REGEX REPLACE "(([^,]*,){16})" "\\1\n    " bytes "${bytes}")
 file(WRITE "${OUTPUT}.new"
 "// Generated from ${INPUT} by host/embed_file.cmake; do not edit.
-#include \"host/sample_garage.h\"
+#include \"sample_garage.h\"
 
 namespace host {
 

@@ -1,9 +1,7 @@
-#include "host/host_options.h"
+#include "host_options.h"
 
 #include <charconv>
 #include <string_view>
-
-#include "plugin/version.h"
 
 namespace host {
 
@@ -36,7 +34,7 @@ OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
       parse.version = true;
       return parse;
     }
-    if (argument.rfind("-", 0) != 0) {
+    if (argument.rfind('-', 0) != 0) {
       parse.error = "unexpected argument " + std::string(argument) + " (the host takes only options; see --help)";
       return parse;
     }

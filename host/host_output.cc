@@ -1,4 +1,4 @@
-#include "host/host_output.h"
+#include "host_output.h"
 
 #include <cstdio>
 #include <mutex>

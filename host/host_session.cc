@@ -1,4 +1,4 @@
-#include "host/host_session.h"
+#include "host_session.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "host/host_options.h"
-#include "host/host_output.h"
+#include "host_options.h"
+#include "host_output.h"
 #include "pluginsdk/sim/game_control.h"
 
 namespace host {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/loaded_plugin.h"
+#include "loaded_plugin.h"
 #include "pluginsdk/sim/console.h"
 #include "pluginsdk/sim/garage.h"
 

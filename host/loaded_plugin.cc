@@ -1,9 +1,9 @@
-#include "host/loaded_plugin.h"
+#include "loaded_plugin.h"
 
 #include <memory>
 #include <system_error>
 
-#include "host/platform.h"
+#include "platform.h"
 #include "pluginsdk/sim/game_control.h"
 
 namespace host {

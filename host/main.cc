@@ -9,12 +9,12 @@
 #include <system_error>
 #include <vector>
 
-#include "host/console_input.h"
-#include "host/host_options.h"
-#include "host/host_output.h"
-#include "host/host_session.h"
-#include "host/platform.h"
-#include "host/sample_garage.h"
+#include "console_input.h"
+#include "host_options.h"
+#include "host_output.h"
+#include "host_session.h"
+#include "platform.h"
+#include "sample_garage.h"
 #include "pluginsdk/sim/game_control.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <system_error>
 
-#include "host/platform.h"
+#include "platform.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/platform.h"
+#include "platform.h"
 
 namespace host {
 

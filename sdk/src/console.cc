@@ -72,7 +72,7 @@ void forget_console_commands(Console& console) {
 
 }  // namespace sim
 
-void CVarManagerWrapper::log(std::string text) {
+void CVarManagerWrapper::log(const std::string& text) {
   if (memory_address == 0) return;
   sim::Console& console = *sim::object_at<sim::Console>(memory_address);
   if (console.log_sink) console.log_sink(text);
@@ -84,5 +84,5 @@ void CVarManagerWrapper::registerNotifier(std::string name, std::function<void(s
   sim::Console& console = *sim::object_at<sim::Console>(memory_address);
   sim::Console::Command command{std::move(callback), std::move(description), permissions};
   std::lock_guard<std::mutex> hold(console.mutex);
-  std::swap(console.commands[name], command);
+  std::swap(console.commands[std::move(name)], command);
 }  // `command` now holds the replaced callback; it is destroyed after the lock is released

@@ -26,7 +26,7 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 // Real loadouts have about 20 slots; a preset's products array is as long as the highest index + 1.
 constexpr std::int64_t kMaxSlotIndex = 1000;
 // A garage file is read whole into memory; real ones are a few megabytes.
-constexpr std::uintmax_t kMaxGarageFileBytes = 256u * 1024 * 1024;
+constexpr std::uintmax_t kMaxGarageFileBytes = std::uintmax_t{256} * 1024 * 1024;
 
 std::string key_path(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);

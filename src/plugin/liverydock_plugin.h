@@ -20,7 +20,7 @@ inline constexpr std::string_view presets_command_name = "liverydock_presets";
 inline constexpr std::string_view presets_command_description =
     "Writes your presets, as the site reads them, to liverydock\\presets.json in BakkesMod's data folder";
 
-class Liverydock : public BakkesMod::Plugin::BakkesModPlugin {
+class Liverydock final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   Liverydock() = default;
   // Stops and frees a server still held, as onUnload does.

@@ -49,7 +49,7 @@ std::string replace_file(const fs::path& target, std::string_view bytes) {
 
   fs::rename(temporary, target, error);
   if (error) {
-    const std::string reason = error.message();
+    std::string reason = error.message();
     fs::remove(temporary, error);
     return reason;
   }

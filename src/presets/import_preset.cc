@@ -180,7 +180,7 @@ void append_item_entry(std::string& out, const SitePresetItem& item, std::string
 
 }  // namespace
 
-http::Response import_preset(GameWrapper* game, std::string body) {
+http::Response import_preset(GameWrapper* game, std::string_view body) {
   SitePreset site = parse_site_preset(body);
   if (!site.ok) return unreadable_text();
 

@@ -3,7 +3,7 @@
 // game holds afterwards, moves the preset to the top, equips it and reports each item's fate.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "http/response.h"
 #include "pluginsdk/game_wrapper.h"
@@ -15,6 +15,6 @@ namespace presets {
 // when the game gives no inventory or no saved presets; 409 when the game added no preset. Allocation
 // failures propagate to the caller (the bridge answers 500); a preset already added stays.
 // REQUIRES: game thread; `game` is not null.
-[[nodiscard]] http::Response import_preset(GameWrapper* game, std::string body);
+[[nodiscard]] http::Response import_preset(GameWrapper* game, std::string_view body);
 
 }  // namespace presets

@@ -26,7 +26,7 @@ ItemAttributes read_item_attributes(ArrayWrapper<ProductAttributeWrapper> attrib
   constexpr int kTypeNameRoom = 40;
   constexpr int kUsualAttributeCount = 8;
   const int count = std::min(attributes.Count(), kUsualAttributeCount);
-  if (count > 0) result.types.reserve(static_cast<std::size_t>(kTypeNameRoom * count));
+  if (count > 0) result.types.reserve(static_cast<std::size_t>(kTypeNameRoom) * static_cast<std::size_t>(count));
   decode_attributes(attributes, result, [&result](const std::string& type) {
     result.types += result.types.empty() ? "\"" : ",\"";
     append_json_escaped(result.types, type);

@@ -13,7 +13,7 @@ class PLUGINSDK_API CVarManagerWrapper {
  public:
   explicit CVarManagerWrapper(std::uintptr_t address = 0) : memory_address(address) {}
   // Writes one console line.
-  void log(std::string text);
+  void log(const std::string& text);
   // Registers a console command; the callback receives the words of the command line, name first.
   void registerNotifier(std::string name, std::function<void(std::vector<std::string>)> callback,
                         std::string description, unsigned char permissions);
