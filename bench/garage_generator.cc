@@ -19,7 +19,9 @@ struct Random {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
   }
-  int below(int bound) { return bound <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(bound)); }
+  int below(int bound) {
+    return bound <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(bound));
+  }
 };
 
 struct Copy {
@@ -30,10 +32,10 @@ struct Copy {
 };
 
 const char* const kAttributeTypes[] = {
-    "ProductAttribute_Painted_TA",        "ProductAttribute_Certified_TA",
-    "ProductAttribute_TeamEdition_TA",    "ProductAttribute_SpecialEdition_TA",
-    "ProductAttribute_Quality_TA",        "ProductAttribute_TeamEditionUploaded_TA",
-    "ProductAttribute_Blueprint_TA",      "ProductAttribute_SpecialEditionSettings_TA",
+    "ProductAttribute_Painted_TA",     "ProductAttribute_Certified_TA",
+    "ProductAttribute_TeamEdition_TA", "ProductAttribute_SpecialEdition_TA",
+    "ProductAttribute_Quality_TA",     "ProductAttribute_TeamEditionUploaded_TA",
+    "ProductAttribute_Blueprint_TA",   "ProductAttribute_SpecialEditionSettings_TA",
 };
 
 void append_number(std::string& out, long long value) { out += std::to_string(value); }
@@ -66,7 +68,8 @@ std::string make_garage_json(const GarageShape& shape) {
   }
   // Copies of each slot, so presets can fill a slot with a copy that belongs there.
   std::vector<std::vector<int>> copies_by_slot(static_cast<std::size_t>(slots));
-  for (std::size_t i = 0; i < copies.size(); ++i) copies_by_slot[static_cast<std::size_t>(copies[i].slot)].push_back(static_cast<int>(i));
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    copies_by_slot[static_cast<std::size_t>(copies[i].slot)].push_back(static_cast<int>(i));
 
   std::string out = "{\n\"inventory_loaded\": true,\n\"presets_loaded\": true,\n\"products\": {";
   std::vector<std::pair<int, int>> catalogue;
@@ -132,8 +135,10 @@ std::string make_garage_json(const GarageShape& shape) {
       std::string instances;
       for (int s = 0; s < slots; ++s) {
         const std::vector<int>& candidates = copies_by_slot[static_cast<std::size_t>(s)];
-        const Copy* copy =
-            candidates.empty() ? nullptr : &copies[static_cast<std::size_t>(candidates[static_cast<std::size_t>(random.below(static_cast<int>(candidates.size())))])];
+        const Copy* copy = candidates.empty()
+                               ? nullptr
+                               : &copies[static_cast<std::size_t>(candidates[static_cast<std::size_t>(
+                                     random.below(static_cast<int>(candidates.size())))])];
         products += s == 0 ? "" : ", ";
         instances += s == 0 ? "" : ", ";
         append_number(products, copy != nullptr ? copy->product : 0);

@@ -19,7 +19,9 @@ std::string chromium_get(const std::string& origin) {
          "sec-ch-ua: \"Chromium\";v=\"156\", \"Not)A;Brand\";v=\"24\"\r\n"
          "sec-ch-ua-mobile: ?0\r\n"
          "Accept: */*\r\n"
-         "Origin: " + origin + "\r\n"
+         "Origin: " +
+         origin +
+         "\r\n"
          "Sec-Fetch-Site: cross-site\r\n"
          "Sec-Fetch-Mode: cors\r\n"
          "Sec-Fetch-Dest: empty\r\n"
@@ -46,8 +48,12 @@ void run_gate(benchmark::State& state, const std::string& request) {
   state.counters["request_bytes"] = static_cast<double>(request.size());
 }
 
-void BM_handle_request_typical(benchmark::State& state) { run_gate(state, chromium_get("http://localhost:8080")); }
-void BM_handle_request_bad_origin(benchmark::State& state) { run_gate(state, chromium_get("http://evil.test")); }
+void BM_handle_request_typical(benchmark::State& state) {
+  run_gate(state, chromium_get("http://localhost:8080"));
+}
+void BM_handle_request_bad_origin(benchmark::State& state) {
+  run_gate(state, chromium_get("http://evil.test"));
+}
 
 }  // namespace
 

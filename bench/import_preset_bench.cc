@@ -49,7 +49,8 @@ std::string import_text(GameWrapper game) {
       if (slot % 4 < 2 && !copy.IsNull()) {
         const presets::ItemAttributes a = presets::read_item_attributes(copy.GetAttributes());
         fields = (slot % 4 == 0 ? s : "-1") + ' ' + std::to_string(copy.GetProductID()) + ' ' +
-                 std::to_string(a.paint) + ' ' + std::to_string(a.team_edition) + ' ' + std::to_string(a.edition);
+                 std::to_string(a.paint) + ' ' + std::to_string(a.team_edition) + ' ' +
+                 std::to_string(a.edition);
       } else if (slot % 4 == 2) {
         fields = s + ' ' + std::to_string(1000 * (slot + 1) + 900 + team) + " 0 0 0";
       } else {
@@ -71,7 +72,8 @@ void count_words(benchmark::State& state, const std::string& report) {
   for (const char* word : {"equipped", "other_paint", "cleared", "not_owned", "refused"}) {
     int count = 0;
     const std::string needle = std::string("\"result\":\"") + word + '"';
-    for (std::size_t at = report.find(needle); at != std::string::npos; at = report.find(needle, at + 1)) ++count;
+    for (std::size_t at = report.find(needle); at != std::string::npos; at = report.find(needle, at + 1))
+      ++count;
     state.counters[word] = count;
   }
 }

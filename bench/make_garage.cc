@@ -37,11 +37,16 @@ int main(int argc, char** argv) {
     }
     const std::string_view value = argv[++i];
     bool ok = false;
-    if (flag == "--owned") ok = parse_count(value, shape.owned);
-    else if (flag == "--presets") ok = parse_count(value, shape.presets);
-    else if (flag == "--slots") ok = parse_count(value, shape.slots);
-    else if (flag == "--attributes") ok = parse_count(value, shape.attributes_per_item);
-    else if (flag == "--seed") ok = parse_count(value, shape.seed);
+    if (flag == "--owned")
+      ok = parse_count(value, shape.owned);
+    else if (flag == "--presets")
+      ok = parse_count(value, shape.presets);
+    else if (flag == "--slots")
+      ok = parse_count(value, shape.slots);
+    else if (flag == "--attributes")
+      ok = parse_count(value, shape.attributes_per_item);
+    else if (flag == "--seed")
+      ok = parse_count(value, shape.seed);
     else {
       std::fprintf(stderr, "make_garage: unknown option %s\n%s", argv[i - 1], kUsage);
       return 2;

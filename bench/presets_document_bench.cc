@@ -100,12 +100,20 @@ void BM_not_loaded(benchmark::State& state) {
 BENCHMARK(BM_heavy)->Name("presets_document/heavy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_by_owned)
     ->Name("presets_document/owned")
-    ->Arg(500)->Arg(1500)->Arg(5000)->Arg(15000)->Arg(50000)
+    ->Arg(500)
+    ->Arg(1500)
+    ->Arg(5000)
+    ->Arg(15000)
+    ->Arg(50000)
     ->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_by_presets)
     ->Name("presets_document/presets")
-    ->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_index_heavy)->Name("presets_document/heavy_index_only")->Unit(benchmark::kMicrosecond);

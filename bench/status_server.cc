@@ -21,8 +21,8 @@ namespace {
 #define LIVERYDOCK_SITE_HOST "localhost:8080"
 #endif
 
-const std::vector<std::string> kAllowedOrigins = {"https://" LIVERYDOCK_SITE_HOST,
-                                                  "http://127.0.0.1:8080", "http://localhost:8080"};
+const std::vector<std::string> kAllowedOrigins = {"https://" LIVERYDOCK_SITE_HOST, "http://127.0.0.1:8080",
+                                                  "http://localhost:8080"};
 
 http::Response route(const http::Request& request) {
   if (request.method == "GET" && request.path == "/status") {

@@ -17,12 +17,14 @@ std::string canonical_text(const presets::SitePreset& preset) {
   for (std::size_t team = 0; team < 2; ++team) {
     const presets::TeamColors& c = preset.colors[team];
     if (c.given) {
-      text += "color " + std::to_string(team) + ' ' + std::to_string(c.primary) + ' ' + std::to_string(c.accent) + '\n';
+      text += "color " + std::to_string(team) + ' ' + std::to_string(c.primary) + ' ' +
+              std::to_string(c.accent) + '\n';
     }
   }
   for (const presets::SitePresetItem& i : preset.items) {
-    text += "item " + std::to_string(i.team) + ' ' + std::to_string(i.slot) + ' ' + std::to_string(i.product) + ' ' +
-            std::to_string(i.paint) + ' ' + std::to_string(i.team_edition) + ' ' + std::to_string(i.edition) + '\n';
+    text += "item " + std::to_string(i.team) + ' ' + std::to_string(i.slot) + ' ' +
+            std::to_string(i.product) + ' ' + std::to_string(i.paint) + ' ' + std::to_string(i.team_edition) +
+            ' ' + std::to_string(i.edition) + '\n';
   }
   return text;
 }
@@ -44,7 +46,8 @@ void check_within_bounds(const presets::SitePreset& preset) {
     FUZZ_CHECK(i.product != 0 || i.slot >= 0);  // clearing names a slot
   }
   for (const presets::TeamColors& c : preset.colors) {
-    FUZZ_CHECK(!c.given || (in_range(c.primary, 0, 255) && in_range(c.accent, 0, 255)));  // color ids in range
+    FUZZ_CHECK(!c.given ||
+               (in_range(c.primary, 0, 255) && in_range(c.accent, 0, 255)));  // color ids in range
   }
 }
 
@@ -81,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_within_bounds(first);
 
   const presets::SitePreset second = presets::parse_site_preset(canonical_text(first));
-  FUZZ_CHECK(second.ok);  // the canonical form of an accepted text is accepted too
+  FUZZ_CHECK(second.ok);                             // the canonical form of an accepted text is accepted too
   FUZZ_CHECK(same_items_and_colors(first, second));  // the canonical form keeps items and colors
   FUZZ_CHECK(second.name == without_trailing_spaces(first.name));  // the canonical form keeps the name
 

@@ -35,7 +35,8 @@ OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
       return parse;
     }
     if (argument.rfind('-', 0) != 0) {
-      parse.error = "unexpected argument " + std::string(argument) + " (the host takes only options; see --help)";
+      parse.error =
+          "unexpected argument " + std::string(argument) + " (the host takes only options; see --help)";
       return parse;
     }
     // "--name=VALUE" carries its value; "--name VALUE" takes the next argument.
@@ -94,7 +95,8 @@ std::string host_usage() {
          "  --version       print the version and exit\n"
          "\n"
          "Commands, one per line on standard input:\n"
-         "  liverydock_presets        the plugin's command: write liverydock/presets.json in the data folder\n" +
+         "  liverydock_presets        the plugin's command: write liverydock/presets.json in the data "
+         "folder\n" +
          host_commands_help() +
          "\n"
          "The plugin's console lines go to standard output, the host's own messages to standard error.\n";

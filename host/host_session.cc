@@ -161,7 +161,8 @@ bool run_plugin_console_command(HostSession& session, const std::vector<std::str
 // One line of the help text: the name in the column width host_commands_help() uses, then `what`.
 std::string help_line(const std::string& name, const std::string& what) {
   constexpr std::size_t name_width = 26;
-  return "  " + name + std::string(name.size() < name_width ? name_width - name.size() : 1, ' ') + what + "\n";
+  return "  " + name + std::string(name.size() < name_width ? name_width - name.size() : 1, ' ') + what +
+         "\n";
 }
 
 // The host's commands, then the plugin's with the descriptions it registered them with.
@@ -172,7 +173,8 @@ void print_help(const HostSession& session) {
       text += help_line(name, sim::console_command_description(*session.console, name));
     }
   } else {
-    for (const std::string& name : session.plugin_commands) text += help_line(name, "(the plugin is not loaded)");
+    for (const std::string& name : session.plugin_commands)
+      text += help_line(name, "(the plugin is not loaded)");
   }
   print_host_text(text);
 }
@@ -194,8 +196,8 @@ bool load_session_plugin(HostSession& session) {
   session.plugin = load.plugin;
   session.plugin_commands = sim::console_command_names(*session.console);
   const auto& description = *session.plugin->description;
-  print_host_message(std::string("loaded ") + description.display_name + " " + description.version + " from " +
-                     session.plugin_file.string());
+  print_host_message(std::string("loaded ") + description.display_name + " " + description.version +
+                     " from " + session.plugin_file.string());
   return true;
 }
 

@@ -20,7 +20,8 @@ PluginLoad load_failure(void* library, std::string error) {
 PluginLoad load_plugin(const std::filesystem::path& file, sim::Game& game, sim::Console& console) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {
-    return load_failure(nullptr, "no plugin library at " + file.string() + " (build it, or pass --plugin FILE)");
+    return load_failure(nullptr,
+                        "no plugin library at " + file.string() + " (build it, or pass --plugin FILE)");
   }
   // An absolute path, so the loader never searches its library path for a bare file name.
   const LibraryOpen opened = open_library(std::filesystem::absolute(file, error));
@@ -30,11 +31,14 @@ PluginLoad load_plugin(const std::filesystem::path& file, sim::Game& game, sim::
   const auto* description =
       static_cast<const BakkesMod::Plugin::PluginDescription*>(find_symbol(opened.handle, "exports"));
   if (description == nullptr || description->factory == nullptr || description->release == nullptr) {
-    return load_failure(opened.handle, file.string() + " is not a plugin: it has no exports record with getPlugin and deleteMe");
+    return load_failure(
+        opened.handle,
+        file.string() + " is not a plugin: it has no exports record with getPlugin and deleteMe");
   }
   if (description->api_build_version != BakkesMod::Plugin::kApiBuildVersion) {
     return load_failure(opened.handle, file.string() + " was built for SDK " +
-                                           std::to_string(description->api_build_version) + ", this host has " +
+                                           std::to_string(description->api_build_version) +
+                                           ", this host has " +
                                            std::to_string(BakkesMod::Plugin::kApiBuildVersion));
   }
 

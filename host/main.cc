@@ -14,8 +14,8 @@
 #include "host_output.h"
 #include "host_session.h"
 #include "platform.h"
-#include "sample_garage.h"
 #include "pluginsdk/sim/game_control.h"
+#include "sample_garage.h"
 
 namespace {
 
@@ -53,11 +53,12 @@ int run_host(const host::HostOptions& options) {
   host::watch_stop_signals();
   host::keep_socket_library_loaded();
   if (!host::load_session_plugin(session)) return exit_failure;
-  host::print_host_message("game running: garage " +
-                           (options.garage_file.empty() ? std::string("built-in sample") : options.garage_file.string()) +
-                           ", data folder " + data_folder.string() +
-                           "; the plugin's address is http://127.0.0.1:45163 (its own line says whether it"
-                           " listens); type commands, quit to stop (see --help)");
+  host::print_host_message(
+      "game running: garage " +
+      (options.garage_file.empty() ? std::string("built-in sample") : options.garage_file.string()) +
+      ", data folder " + data_folder.string() +
+      "; the plugin's address is http://127.0.0.1:45163 (its own line says whether it"
+      " listens); type commands, quit to stop (see --help)");
 
   host::ConsoleInput input;
   const auto tick = std::chrono::milliseconds(options.tick_ms);
@@ -72,7 +73,8 @@ int run_host(const host::HostOptions& options) {
     if (quit) break;
     sim::run_tick(*session.game);
     if (const std::size_t dropped = sim::take_dropped_task_count(*session.game); dropped > 0) {
-      host::print_host_message("sim drop: dropped " + std::to_string(dropped) + " task(s) without running them");
+      host::print_host_message("sim drop: dropped " + std::to_string(dropped) +
+                               " task(s) without running them");
     }
     input.wait_for_line(tick);
   }

@@ -78,7 +78,8 @@ void CVarManagerWrapper::log(const std::string& text) {
   if (console.log_sink) console.log_sink(text);
 }
 
-void CVarManagerWrapper::registerNotifier(std::string name, std::function<void(std::vector<std::string>)> callback,
+void CVarManagerWrapper::registerNotifier(std::string name,
+                                          std::function<void(std::vector<std::string>)> callback,
                                           std::string description, unsigned char permissions) {
   if (memory_address == 0) return;
   sim::Console& console = *sim::object_at<sim::Console>(memory_address);

@@ -30,7 +30,7 @@ std::int32_t read_le32(const unsigned char* bytes) {
 }
 
 void write_team_colors(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
-                        std::int32_t accent_finish) {
+                       std::int32_t accent_finish) {
   const int team = loadout.team;
   for (unsigned char& byte : loadout.paint) byte = 0;
   for (int record : {0, 1 + team}) {

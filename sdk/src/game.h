@@ -98,7 +98,7 @@ struct Game {
   std::atomic<bool> inventory_available{true};
   std::atomic<bool> presets_available{true};
   std::atomic<bool> drop_tasks{false};
-  std::atomic<std::size_t> dropped_tasks{0};  // tasks Execute destroyed unrun, not yet reported
+  std::atomic<std::size_t> dropped_tasks{0};     // tasks Execute destroyed unrun, not yet reported
   std::atomic<int> new_preset_missing_team{-1};  // 0 or 1: AddPreset leaves that team without a loadout
   std::atomic<std::int64_t> stall_ms{0};
   mutable std::mutex mutex;  // guards queue and data_folder
@@ -123,7 +123,7 @@ LoadoutObject* new_loadout(Game& game, int team);
 // Writes the four-number form of a team's colors into the paint block (record 0 and the team's own
 // record; the other record gets only its team number).
 void write_team_colors(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
-                        std::int32_t accent_finish);
+                       std::int32_t accent_finish);
 std::int32_t read_le32(const unsigned char* bytes);
 
 template <typename T>

@@ -86,8 +86,9 @@ class Loader {
 
   bool load(const json& root) {
     if (!root.is_object()) return fail("", "expected a JSON object");
-    if (!only_keys(root, "", {"inventory_loaded", "presets_loaded", "products", "slots", "unlocked", "owned",
-                              "presets", "equipped", "preset_limit"})) {
+    if (!only_keys(root, "",
+                   {"inventory_loaded", "presets_loaded", "products", "slots", "unlocked", "owned", "presets",
+                    "equipped", "preset_limit"})) {
       return false;
     }
     bool inventory_loaded = true;
@@ -155,7 +156,8 @@ class Loader {
     if (value.is_string()) {
       const std::string& text = value.get_ref<const std::string&>();
       const std::size_t colon = text.find(':');
-      if (colon != std::string::npos && parse_hex_word(std::string_view(text).substr(0, colon), out.first_word) &&
+      if (colon != std::string::npos &&
+          parse_hex_word(std::string_view(text).substr(0, colon), out.first_word) &&
           parse_hex_word(std::string_view(text).substr(colon + 1), out.second_word)) {
         return true;
       }
@@ -304,8 +306,9 @@ class Loader {
   bool load_team(const json& entry, const std::string& path, int team, LoadoutObject*& out) {
     if (!object_or_null(entry, path)) return false;
     if (entry.is_null()) return true;  // a team without a loadout object
-    if (!only_keys(entry, path,
-                   {"products", "instances", "primary", "accent", "primary_finish", "accent_finish", "paint"})) {
+    if (!only_keys(
+            entry, path,
+            {"products", "instances", "primary", "accent", "primary_finish", "accent_finish", "paint"})) {
       return false;
     }
     LoadoutObject& loadout = *new_loadout(game_, team);
@@ -382,8 +385,8 @@ class Loader {
         return fail(teams_path, "expected an array of two teams (team 0, then team 1; null for none)");
       }
       for (int team : {0, 1}) {
-        if (!load_team((*teams)[static_cast<std::size_t>(team)], index_path(teams_path, static_cast<std::size_t>(team)),
-                       team, preset.teams[team])) {
+        if (!load_team((*teams)[static_cast<std::size_t>(team)],
+                       index_path(teams_path, static_cast<std::size_t>(team)), team, preset.teams[team])) {
           return false;
         }
       }
@@ -421,7 +424,8 @@ class Loader {
 // "LABEL: not valid JSON at line L, column C: WHAT". The line and column are those of the byte the
 // parser stopped at (the one after the end for a text cut short); WHAT is the parser's own text
 // without its "[json.exception.parse_error.N] parse error at ...: " prefix.
-std::string json_syntax_error(std::string_view label, std::string_view text, const json::parse_error& failure) {
+std::string json_syntax_error(std::string_view label, std::string_view text,
+                              const json::parse_error& failure) {
   const std::size_t stop = failure.byte == 0 ? 0 : std::min<std::size_t>(failure.byte - 1, text.size());
   const std::string_view before = text.substr(0, stop);
   const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
@@ -470,8 +474,8 @@ GarageLoad load_garage_file(const std::filesystem::path& file) {
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     return GarageLoad{nullptr, one_line(file.string() + ": not a regular file")};
   }
-  if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(file, ignored) > kMaxGarageFileBytes &&
-      !ignored) {
+  if (std::filesystem::is_regular_file(status) &&
+      std::filesystem::file_size(file, ignored) > kMaxGarageFileBytes && !ignored) {
     return GarageLoad{nullptr, one_line(file.string() + ": larger than 256 MiB")};
   }
   errno = 0;

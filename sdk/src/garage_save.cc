@@ -90,11 +90,13 @@ Json inventory_json(const Game& game, Json garage) {
     }
     Json attributes = Json::array();
     for (const AttributeObject* attribute : copy->attributes) {
-      attributes.push_back(attribute == nullptr ? Json(nullptr)
-                                                : Json{{"type", attribute->type != nullptr ? *attribute->type : std::string()}, {"value", attribute->value}});
+      attributes.push_back(attribute == nullptr
+                               ? Json(nullptr)
+                               : Json{{"type", attribute->type != nullptr ? *attribute->type : std::string()},
+                                      {"value", attribute->value}});
     }
-    owned.push_back(Json{{"product", copy->product}, {"instance", instance_text(copy->instance)},
-                         {"attributes", attributes}});
+    owned.push_back(Json{
+        {"product", copy->product}, {"instance", instance_text(copy->instance)}, {"attributes", attributes}});
   }
   garage["owned"] = owned;
   return garage;
@@ -117,8 +119,9 @@ std::string save_garage_text(const Game& game) {
       continue;
     }
     if (preset == game.save.equipped) equipped = i;
-    presets.push_back(Json{{"name", preset->name},
-                           {"teams", Json::array({team_json(preset->teams[0]), team_json(preset->teams[1])})}});
+    presets.push_back(
+        Json{{"name", preset->name},
+             {"teams", Json::array({team_json(preset->teams[0]), team_json(preset->teams[1])})}});
   }
   garage["presets"] = presets;
   garage["equipped"] = equipped;

@@ -102,7 +102,8 @@ void LoadoutSetWrapper::Rename(std::string name) {
 LoadoutSetData LoadoutSetWrapper::GetLoadoutData() const {
   if (IsNull()) return LoadoutSetData{LoadoutWrapper(), LoadoutWrapper()};
   const sim::PresetObject& preset = *object_at<sim::PresetObject>(memory_address);
-  return LoadoutSetData{LoadoutWrapper(address_of(preset.teams[0])), LoadoutWrapper(address_of(preset.teams[1]))};
+  return LoadoutSetData{LoadoutWrapper(address_of(preset.teams[0])),
+                        LoadoutWrapper(address_of(preset.teams[1]))};
 }
 
 void LoadoutSetWrapper::EquipProduct(ProductInstanceID instance, int slot, int team) {

@@ -5,9 +5,7 @@
 
 using sim::object_at;
 
-int ProductWrapper::GetID() const {
-  return IsNull() ? 0 : object_at<sim::ProductObject>(memory_address)->id;
-}
+int ProductWrapper::GetID() const { return IsNull() ? 0 : object_at<sim::ProductObject>(memory_address)->id; }
 
 int ProductSlotWrapper::GetSlotIndex() const {
   return IsNull() ? 0 : object_at<sim::SlotObject>(memory_address)->index;

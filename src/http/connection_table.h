@@ -102,7 +102,7 @@ class ConnectionTable {
     Millis accepted_at;
     Millis last_progress;
     Millis discard_until = 0;
-    std::string bytes;  // the request while reading, the answer while writing
+    std::string bytes;      // the request while reading, the answer while writing
     std::size_t count = 0;  // bytes sent while writing, bytes dropped while discarding
     bool too_large = false;
   };

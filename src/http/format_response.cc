@@ -12,21 +12,31 @@ constexpr std::string_view kFixedHeaders =
 
 std::string_view reason_phrase(std::int32_t status) {
   switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 413: return "Content Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Content Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 
-std::string format_response(std::int32_t status, std::string_view allowed_origin,
-                            std::string_view body, std::string_view extra_headers) {
+std::string format_response(std::int32_t status, std::string_view allowed_origin, std::string_view body,
+                            std::string_view extra_headers) {
   const std::string status_text = std::to_string(status);
   const std::string length_text = std::to_string(body.size());
   std::string out;

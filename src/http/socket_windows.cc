@@ -70,14 +70,13 @@ Waker::Waker() {
   SOCKET receiver = INVALID_SOCKET;
   sockaddr_in address = loopback(0);
   int size = sizeof address;
-  const bool made =
-      listener != INVALID_SOCKET &&
-      bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      listen(listener, 1) == 0 &&
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
-      (sender = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) != INVALID_SOCKET &&
-      connect(sender, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      (receiver = accept(listener, nullptr, nullptr)) != INVALID_SOCKET;
+  const bool made = listener != INVALID_SOCKET &&
+                    bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    listen(listener, 1) == 0 &&
+                    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+                    (sender = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) != INVALID_SOCKET &&
+                    connect(sender, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    (receiver = accept(listener, nullptr, nullptr)) != INVALID_SOCKET;
   if (!made) error_ = WSAGetLastError();
   if (listener != INVALID_SOCKET) closesocket(listener);
   if (!made) {

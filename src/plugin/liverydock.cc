@@ -12,6 +12,12 @@ PLUGIN_EXPORT void deleteMe() { plugin::release_plugin_handle(); }
 // Declared with the export marker, then defined: the definition keeps its C linkage and visibility.
 PLUGIN_EXPORT BakkesMod::Plugin::PluginDescription exports;
 BakkesMod::Plugin::PluginDescription exports = {
-    BakkesMod::Plugin::kApiBuildVersion, __FILE__, "Liverydock", "Liverydock", LIVERYDOCK_VERSION_TEXT, 1,
-    getPlugin, deleteMe,
+    BakkesMod::Plugin::kApiBuildVersion,
+    __FILE__,
+    "Liverydock",
+    "Liverydock",
+    LIVERYDOCK_VERSION_TEXT,
+    1,
+    getPlugin,
+    deleteMe,
 };

@@ -40,7 +40,9 @@ void Liverydock::onLoad() {
 
   cvarManager->registerNotifier(
       std::string(presets_command_name),
-      [this](const std::vector<std::string>& /*words*/) { write_presets_file(gameWrapper.get(), *cvarManager); },
+      [this](const std::vector<std::string>& /*words*/) {
+        write_presets_file(gameWrapper.get(), *cvarManager);
+      },
       std::string(presets_command_description), 0);
 }
 

@@ -17,7 +17,8 @@ NewFileWrite failed(DWORD error) {
 
 NewFileWrite write_new_file(const std::filesystem::path& path, std::string_view bytes) {
   // CREATE_NEW fails on any existing name, a symbolic link included, without following it.
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failed(::GetLastError());
 
   DWORD error = ERROR_SUCCESS;

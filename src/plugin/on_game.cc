@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::chrono::seconds kAnswerTimeLimit{5};
 
-http::Response failed_inside_game() { return http::error_response(500, "The plugin failed inside the game."); }
+http::Response failed_inside_game() {
+  return http::error_response(500, "The plugin failed inside the game.");
+}
 
 http::Response game_did_not_answer() { return http::error_response(503, "The game didn't answer."); }
 

@@ -8,8 +8,8 @@
 
 namespace plugin {
 
-http::Response route_request(const std::shared_ptr<GameWrapper>& game, const std::shared_ptr<StopSignal>& stop,
-                             const http::Request& request) {
+http::Response route_request(const std::shared_ptr<GameWrapper>& game,
+                             const std::shared_ptr<StopSignal>& stop, const http::Request& request) {
   if (request.method == "GET" && request.path == "/status") {
     return http::Response{200, std::string(status_document)};
   }

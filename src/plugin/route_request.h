@@ -25,6 +25,7 @@ inline constexpr std::string_view status_document =
 // `stop` is the plugin's stop signal: raising it ends a wait for the game thread at once (503).
 // REQUIRES: the server's worker thread; `game` and `stop` are not empty.
 [[nodiscard]] http::Response route_request(const std::shared_ptr<GameWrapper>& game,
-                                           const std::shared_ptr<StopSignal>& stop, const http::Request& request);
+                                           const std::shared_ptr<StopSignal>& stop,
+                                           const http::Request& request);
 
 }  // namespace plugin

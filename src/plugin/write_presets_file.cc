@@ -73,8 +73,8 @@ void write_presets_file(GameWrapper* game, CVarManagerWrapper& console, PresetsD
   if (failure.empty()) {
     console.log("Liverydock: wrote your presets to liverydock\\presets.json in BakkesMod's data folder.");
   } else {
-    console.log("Liverydock: couldn't write liverydock\\presets.json in BakkesMod's data folder: " +
-                failure + ".");
+    console.log("Liverydock: couldn't write liverydock\\presets.json in BakkesMod's data folder: " + failure +
+                ".");
   }
 }
 

@@ -23,7 +23,8 @@ using PresetsDocumentBuilder = http::Response (*)(GameWrapper*);
 // document failed (out of memory, anything thrown). Nothing is thrown out of this function.
 // `build` is presets_document but for tests.
 // REQUIRES: game thread; `game` is not null.
-void write_presets_file(GameWrapper* game, CVarManagerWrapper& console, PresetsDocumentBuilder build = nullptr);
+void write_presets_file(GameWrapper* game, CVarManagerWrapper& console,
+                        PresetsDocumentBuilder build = nullptr);
 
 // Replaces `target` with `bytes`: creates its folder (and any missing folder above it), writes a new
 // temporary file with a unique name beside it (created exclusively, never through a link) and renames

@@ -63,8 +63,8 @@ OwnedCopies read_owned_copies(const ArrayWrapper<OnlineProductWrapper>& owned,
     const std::int32_t product = copy.GetProductID();
     if (!std::binary_search(wanted.begin(), wanted.end(), product)) continue;
     const ItemAttributes attributes = read_item_attributes(copy.GetAttributes());
-    copies.items.push_back(
-        OwnedItem{product, attributes.paint, attributes.team_edition, attributes.edition, copy.GetInstanceIDV2()});
+    copies.items.push_back(OwnedItem{product, attributes.paint, attributes.team_edition, attributes.edition,
+                                     copy.GetInstanceIDV2()});
     copies.array_index.push_back(i);
   }
   return copies;
@@ -190,8 +190,8 @@ http::Response import_preset(GameWrapper* game, std::string_view body) {
 
   // Held to the end: a chosen copy is fetched again from it by its index.
   const ArrayWrapper<OnlineProductWrapper> owned_array = items.GetOwnedProducts();
-  const Stock stock{read_owned_copies(owned_array, requested_products(site.items)), read_unlocked_products(items),
-                    read_slot_defaults(items)};
+  const Stock stock{read_owned_copies(owned_array, requested_products(site.items)),
+                    read_unlocked_products(items), read_slot_defaults(items)};
 
   LoadoutSetWrapper preset = save.AddPreset();
   if (preset.IsNull()) return no_preset_added();

@@ -8,7 +8,9 @@ namespace presets {
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -26,7 +28,8 @@ ItemAttributes read_item_attributes(ArrayWrapper<ProductAttributeWrapper> attrib
   constexpr int kTypeNameRoom = 40;
   constexpr int kUsualAttributeCount = 8;
   const int count = std::min(attributes.Count(), kUsualAttributeCount);
-  if (count > 0) result.types.reserve(static_cast<std::size_t>(kTypeNameRoom) * static_cast<std::size_t>(count));
+  if (count > 0)
+    result.types.reserve(static_cast<std::size_t>(kTypeNameRoom) * static_cast<std::size_t>(count));
   decode_attributes(attributes, result, [&result](const std::string& type) {
     result.types += result.types.empty() ? "\"" : ",\"";
     append_json_escaped(result.types, type);

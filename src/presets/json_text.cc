@@ -41,7 +41,8 @@ void append_json_escaped(std::string& out, std::string_view bytes) {
     const auto b = static_cast<unsigned char>(*at);
     if (b >= 0x80) {
       // A well-formed character is copied as it is; an ill-formed sequence becomes one U+FFFD.
-      const Utf8Sequence sequence = next_utf8_sequence(std::string_view(at, static_cast<std::size_t>(end - at)));
+      const Utf8Sequence sequence =
+          next_utf8_sequence(std::string_view(at, static_cast<std::size_t>(end - at)));
       if (sequence.valid) {
         out.append(at, sequence.length);
       } else {

@@ -102,7 +102,8 @@ void append_loadout_json(std::string& out, const OwnedProductIndex& index, Loado
     const int product = products.Get(slot);
     if (product <= 0) continue;
     const auto position = static_cast<std::size_t>(slot);
-    const ProductInstanceID instance = position < instances.size() ? instances[position] : ProductInstanceID{};
+    const ProductInstanceID instance =
+        position < instances.size() ? instances[position] : ProductInstanceID{};
     append_item(out, index, slot, product, instance, index.find(instance));
   }
 

@@ -49,7 +49,7 @@ class OwnedProductIndex {
   };
 
   FlatHashIndex<OwnedItem, ItemIdOf, ProductInstanceIDHash> items_;  // in the order ids first appear
-  std::vector<TypesSpan> spans_;  // spans_[p] belongs to items_[p]
+  std::vector<TypesSpan> spans_;                                     // spans_[p] belongs to items_[p]
   // The distinct types texts back to back: copies with the same type names share one text, so the
   // text stays small however many copies there are.
   std::string types_;

@@ -11,7 +11,8 @@
 
 namespace presets {
 
-const http::Response presets_not_loaded = http::error_response(503, "The game hasn't loaded your presets yet.");
+const http::Response presets_not_loaded =
+    http::error_response(503, "The game hasn't loaded your presets yet.");
 
 namespace {
 

@@ -14,7 +14,8 @@ HostProcess::~HostProcess() {
   if (!test_platform::wait_for_exit(*process_, 0ms)) {
     // With its input closed the host no longer reads quit; it is ended after a short grace.
     if (!input_closed_) send("quit");
-    if (!test_platform::wait_for_exit(*process_, input_closed_ ? 1s : 15s)) test_platform::kill_process(*process_);
+    if (!test_platform::wait_for_exit(*process_, input_closed_ ? 1s : 15s))
+      test_platform::kill_process(*process_);
   }
   wait_for_end_of_output(15s);
   for (std::thread& reader : readers_) reader.join();
@@ -40,7 +41,8 @@ bool HostProcess::send_stop_signal() { return process_ && test_platform::send_st
 void HostProcess::collect(Stream stream) {
   char buffer[4096];
   for (;;) {
-    const std::size_t got = test_platform::read_output(*process_, stream == Stream::error, buffer, sizeof buffer);
+    const std::size_t got =
+        test_platform::read_output(*process_, stream == Stream::error, buffer, sizeof buffer);
     const std::lock_guard<std::mutex> lock(mutex_);
     if (got == 0) {
       collected(stream).ended = true;
@@ -97,7 +99,8 @@ HostRun run_host_to_end(const std::vector<std::string>& arguments, std::chrono::
 HttpReply http_call(std::string_view method, std::string_view path, std::string_view body) {
   std::string request = std::string(method) + " " + std::string(path) +
                         " HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: http://localhost:8080\r\n";
-  if (method == "POST") request += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  if (method == "POST")
+    request += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   request += "\r\n";
   request += body;
   HttpReply reply;

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string ready_line = "Liverydock: ready. Open " LIVERYDOCK_SITE_HOST "/bakkesmod and press Connect.";
+const std::string ready_line =
+    "Liverydock: ready. Open " LIVERYDOCK_SITE_HOST "/bakkesmod and press Connect.";
 constexpr const char* written_line =
     "Liverydock: wrote your presets to liverydock\\presets.json in BakkesMod's data folder.";
 constexpr const char* not_loaded_body = R"({"error":"The game hasn't loaded your presets yet."})";
@@ -47,9 +48,10 @@ class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> counter{0};
-    scratch_ = fs::temp_directory_path() /
-               ("liverydock-host-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                std::to_string(counter++) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch_ =
+        fs::temp_directory_path() /
+        ("liverydock-host-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         std::to_string(counter++) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(scratch_);
     fs::create_directories(scratch_);
   }
@@ -97,7 +99,8 @@ class HostTest : public ::testing::Test {
 TEST_F(HostTest, ServesStatusAndQuitsWithExitZero) {
   auto host = start_listening_host();
   ASSERT_TRUE(host);
-  EXPECT_TRUE(host->next_line(Stream::error, "loaded Liverydock " LIVERYDOCK_PROJECT_VERSION " from", 10s)) << host->all(Stream::error);
+  EXPECT_TRUE(host->next_line(Stream::error, "loaded Liverydock " LIVERYDOCK_PROJECT_VERSION " from", 10s))
+      << host->all(Stream::error);
 
   const HttpReply reply = http_call("GET", "/status");
   EXPECT_EQ(reply.status, 200);
@@ -134,7 +137,8 @@ TEST_F(HostTest, PresetsOverHttpEqualTheFileTheConsoleCommandWrites) {
   const HttpReply reply = http_call("GET", "/presets");
   ASSERT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body.rfind(R"({"presets":[{"name":"Night run","equipped":false,)", 0), 0u) << reply.body;
-  EXPECT_NE(reply.body.find(R"({"name":"Day \"trip\"","equipped":true,"teams":[)"), std::string::npos) << reply.body;
+  EXPECT_NE(reply.body.find(R"({"name":"Day \"trip\"","equipped":true,"teams":[)"), std::string::npos)
+      << reply.body;
 
   host->send("liverydock_presets these words change nothing");
   EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
@@ -283,20 +287,23 @@ TEST_F(HostTest, ConsoleCommandReportsADataFolderItCannotWriteTo) {
   host.send("liverydock_presets");
   const std::optional<std::string> line = host.next_line(Stream::output, "Liverydock: ", 10s);
   ASSERT_TRUE(line);
-  EXPECT_EQ(line->rfind("Liverydock: couldn't write liverydock\\presets.json in BakkesMod's data folder: ", 0), 0u)
+  EXPECT_EQ(
+      line->rfind("Liverydock: couldn't write liverydock\\presets.json in BakkesMod's data folder: ", 0), 0u)
       << *line;
 }
 
 TEST_F(HostTest, AThrowingConsoleCommandIsReportedOnOneLineAndTheHostGoesOn) {
   // Once an exception out of a console command's callback ended the host.
   HostProcess host({"--plugin", test_platform::native_path(LIVERYDOCK_THROWING_PLUGIN), "--garage",
-                    fixture("host_garage.json"), "--data", test_platform::native_path(data_folder().string())});
+                    fixture("host_garage.json"), "--data",
+                    test_platform::native_path(data_folder().string())});
   ASSERT_TRUE(host.next_line(Stream::output, "Throwing plugin: loaded", 20s)) << host.all(Stream::error);
   host.send("throw_error");
   EXPECT_TRUE(host.next_line(Stream::error, "throw_error failed: first line second line", 10s))
       << host.all(Stream::error);
   host.send("throw_int");
-  EXPECT_TRUE(host.next_line(Stream::error, "throw_int failed: an exception that is not a std::exception", 10s))
+  EXPECT_TRUE(
+      host.next_line(Stream::error, "throw_int failed: an exception that is not a std::exception", 10s))
       << host.all(Stream::error);
   host.send("quit");
   EXPECT_EQ(host.wait_for_exit(10s), 0);
@@ -306,8 +313,9 @@ TEST_F(HostTest, DefaultGarageIsTheBuiltInSample) {
   HostProcess host({"--data", test_platform::native_path(data_folder().string())});
   ASSERT_TRUE(host.next_line(Stream::error, "built-in sample", 20s)) << host.all(Stream::error);
   const nlohmann::json game = saved_game(host);
-  const nlohmann::json sample =
-      nlohmann::json::parse(read_file(test_platform::native_path(std::string(LIVERYDOCK_SOURCE_DIR) + "/examples/garage.json")), nullptr, false);
+  const nlohmann::json sample = nlohmann::json::parse(
+      read_file(test_platform::native_path(std::string(LIVERYDOCK_SOURCE_DIR) + "/examples/garage.json")),
+      nullptr, false);
   ASSERT_TRUE(game.is_object());
   ASSERT_TRUE(sample.is_object());
   EXPECT_EQ(game["presets"], sample["presets"]);
@@ -339,13 +347,21 @@ TEST_F(HostTest, ConsoleAnswersMistakesAndHelp) {
   }
 
   const char* const help_lines[] = {
-      "liverydock-host: commands, one per line:", "  help ", "  plugin load|unload|reload ", "  sim inventory on|off ",
-      "  sim presets on|off ", "  sim stall MS ", "  sim drop on|off ", "  sim save FILE ", "  quit ",
+      "liverydock-host: commands, one per line:",
+      "  help ",
+      "  plugin load|unload|reload ",
+      "  sim inventory on|off ",
+      "  sim presets on|off ",
+      "  sim stall MS ",
+      "  sim drop on|off ",
+      "  sim save FILE ",
+      "  quit ",
   };
   host.send("help");
   for (const char* line : help_lines) EXPECT_TRUE(host.next_line(Stream::error, line, 10s)) << line;
   EXPECT_EQ(host.next_line(Stream::error, "liverydock_presets", 10s),
-            "  liverydock_presets        Writes your presets, as the site reads them, to liverydock\\presets.json in "
+            "  liverydock_presets        Writes your presets, as the site reads them, to "
+            "liverydock\\presets.json in "
             "BakkesMod's data folder");
 
   host.send("plugin unload");
@@ -364,20 +380,31 @@ TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
     std::string says;
   };
   const Case cases[] = {
-      {"missing plugin", {"--plugin", test_platform::native_path((scratch_ / "none.so").string())}, "no plugin library at"},
-      {"library without entry points", {"--plugin", test_platform::native_path(LIVERYDOCK_SDK_LIBRARY)}, "is not a plugin"},
+      {"missing plugin",
+       {"--plugin", test_platform::native_path((scratch_ / "none.so").string())},
+       "no plugin library at"},
+      {"library without entry points",
+       {"--plugin", test_platform::native_path(LIVERYDOCK_SDK_LIBRARY)},
+       "is not a plugin"},
       {"bad garage", {"--garage", fixture("host_bad_garage.json")}, "owned[0].instance"},
-      {"garage key with a line break", {"--garage", fixture("host_line_break_key_garage.json")},
+      {"garage key with a line break",
+       {"--garage", fixture("host_line_break_key_garage.json")},
        R"(note\nsecond line: unknown key)"},
       {"unknown option", {"--port", "1"}, "unknown option --port"},
       {"bad tick", {"--tick-ms", "0"}, "--tick-ms"},
-      {"positional argument", {"garage.json"}, "liverydock-host: unexpected argument garage.json (the host takes only options"},
-      {"missing garage", {"--garage", test_platform::native_path((scratch_ / "none.json").string())},
+      {"positional argument",
+       {"garage.json"},
+       "liverydock-host: unexpected argument garage.json (the host takes only options"},
+      {"missing garage",
+       {"--garage", test_platform::native_path((scratch_ / "none.json").string())},
        "none.json: cannot read the file: No such file or directory"},
-      {"garage is a folder", {"--garage", test_platform::native_path((scratch_ / "folder.json").string())},
+      {"garage is a folder",
+       {"--garage", test_platform::native_path((scratch_ / "folder.json").string())},
        "folder.json: cannot read the file: Is a directory"},
-      {"garage is not JSON", {"--garage", test_platform::native_path((scratch_ / "not-json.json").string())},
-       "not-json.json: not valid JSON at line 2, column 15: syntax error while parsing value - unexpected ','"},
+      {"garage is not JSON",
+       {"--garage", test_platform::native_path((scratch_ / "not-json.json").string())},
+       "not-json.json: not valid JSON at line 2, column 15: syntax error while parsing value - unexpected "
+       "','"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,7 +425,9 @@ TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
 
   const HostRun help = run_host_to_end({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.output.rfind("usage: liverydock-host [--plugin FILE] [--garage FILE] [--data DIR] [--tick-ms N]", 0), 0u)
+  EXPECT_EQ(help.output.rfind(
+                "usage: liverydock-host [--plugin FILE] [--garage FILE] [--data DIR] [--tick-ms N]", 0),
+            0u)
       << help.output;
   EXPECT_EQ(help.error, "");
 }

@@ -38,8 +38,9 @@ TEST(LiverydockLifecycle, SecondLoadKeepsAListeningServerAndDestructionFreesTheP
   ASSERT_NE(plugin->server(), nullptr);
   EXPECT_EQ(plugin->server()->error(), "");
   EXPECT_EQ(http_call("GET", "/status").status, 200);
-  EXPECT_EQ(sim::console_command_description(*console, "liverydock_presets"),
-            "Writes your presets, as the site reads them, to liverydock\\presets.json in BakkesMod's data folder");
+  EXPECT_EQ(
+      sim::console_command_description(*console, "liverydock_presets"),
+      "Writes your presets, as the site reads them, to liverydock\\presets.json in BakkesMod's data folder");
 
   // Destroyed without onUnload: the destructor stops the server and frees the port.
   plugin.reset();

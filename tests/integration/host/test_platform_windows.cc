@@ -1,8 +1,8 @@
 // Windows side of test_platform.h: CreateProcessW with pipes, Winsock. Under Wine the test program
 // starts liverydock-host.exe as a Windows process.
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
 
 #include "test_platform.h"
 
@@ -127,7 +127,8 @@ void close_input(Process& process) { close_handle(process.input); }
 
 std::size_t read_output(Process& process, bool error_stream, char* buffer, std::size_t size) {
   DWORD got = 0;
-  if (!ReadFile(error_stream ? process.error : process.output, buffer, static_cast<DWORD>(size), &got, nullptr)) {
+  if (!ReadFile(error_stream ? process.error : process.output, buffer, static_cast<DWORD>(size), &got,
+                nullptr)) {
     return 0;
   }
   return got;

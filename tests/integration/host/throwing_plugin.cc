@@ -13,8 +13,10 @@ class ThrowingPlugin : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override {
     cvarManager->registerNotifier(
-        "throw_error", [](std::vector<std::string>) { throw std::runtime_error("first line\nsecond line"); }, "", 0);
-    cvarManager->registerNotifier("throw_int", [](std::vector<std::string>) { throw 7; }, "", 0);
+        "throw_error", [](std::vector<std::string>) { throw std::runtime_error("first line\nsecond line"); },
+        "", 0);
+    cvarManager->registerNotifier(
+        "throw_int", [](std::vector<std::string>) { throw 7; }, "", 0);
     cvarManager->log("Throwing plugin: loaded");
   }
 };
@@ -32,5 +34,12 @@ PLUGIN_EXPORT void deleteMe() { handle.reset(); }
 
 PLUGIN_EXPORT BakkesMod::Plugin::PluginDescription exports;
 BakkesMod::Plugin::PluginDescription exports = {
-    BakkesMod::Plugin::kApiBuildVersion, __FILE__, "ThrowingPlugin", "Throwing plugin", "1", 1, getPlugin, deleteMe,
+    BakkesMod::Plugin::kApiBuildVersion,
+    __FILE__,
+    "ThrowingPlugin",
+    "Throwing plugin",
+    "1",
+    1,
+    getPlugin,
+    deleteMe,
 };

@@ -57,7 +57,8 @@ TEST(ServerLoad, ValidRequestsAreAllAnsweredBesideIdleAndTricklingConnections) {
         Connection idle(port);
         if (i == 0) idle_opened.set_value();
         const auto reading = idle.read_until_closed(30s);
-        if (!reading.closed_by_peer || !reading.bytes.empty()) failures.add("idle connection " + std::to_string(i));
+        if (!reading.closed_by_peer || !reading.bytes.empty())
+          failures.add("idle connection " + std::to_string(i));
       }
     });
     std::thread trickle_thread([&] {

@@ -34,8 +34,9 @@ struct RunningServer {
 
 // The head of a request from an allowed page, without its final blank line.
 inline std::string head_lines(std::uint16_t port, std::string_view method, std::string_view path) {
-  return std::string(method) + " " + std::string(path) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-         std::to_string(port) + "\r\nOrigin: " + std::string(kOrigin) + "\r\n";
+  return std::string(method) + " " + std::string(path) +
+         " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nOrigin: " + std::string(kOrigin) +
+         "\r\n";
 }
 
 inline std::string request(std::uint16_t port, std::string_view method, std::string_view path,

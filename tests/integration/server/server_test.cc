@@ -68,9 +68,13 @@ TEST(Server, WaitsForTheDeclaredBody) {
     std::string expected;
   };
   const Case cases[] = {
-      {"body in two later sends", "Content-Length: 11\r\n", {"hello", " world"},
+      {"body in two later sends",
+       "Content-Length: 11\r\n",
+       {"hello", " world"},
        answer(200, "POST /import hello world")},
-      {"digits then letters wait for the digits' count", "Content-Length: 5abc\r\n", {"hel", "lo"},
+      {"digits then letters wait for the digits' count",
+       "Content-Length: 5abc\r\n",
+       {"hel", "lo"},
        kBadRequest},
   };
   for (const Case& c : cases) {
@@ -175,8 +179,7 @@ TEST(Server, ATakenPortIsReportedAndTheFirstServerKeepsServing) {
                                   " is taken (another game running?), error " +
                                   std::to_string(address_in_use));
   }
-  EXPECT_EQ(round_trip(first.port, request(first.port, "GET", "/status")).bytes,
-            answer(200, "GET /status "));
+  EXPECT_EQ(round_trip(first.port, request(first.port, "GET", "/status")).bytes, answer(200, "GET /status "));
 }
 
 TEST(Server, DestroyingAnIdleServerReturnsPromptly) {
@@ -220,9 +223,8 @@ TEST(Server, DestroyingDuringARequestWaitsUntilItIsAnswered) {
     return echo(r);
   });
   const std::uint16_t port = running->port;
-  auto reply = std::async(std::launch::async, [port] {
-    return round_trip(port, request(port, "GET", "/status"));
-  });
+  auto reply =
+      std::async(std::launch::async, [port] { return round_trip(port, request(port, "GET", "/status")); });
   ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
   running.reset();
   EXPECT_TRUE(handler_done);

@@ -89,7 +89,9 @@ TEST_F(GameThread, DroppedTaskGives503AfterTheTimeLimitAndFreesTheJob) {
   auto owned_by_job = std::make_shared<int>(0);
   sim::set_drop_tasks(*game_, true);
   const auto start = steady_clock::now();
-  const http::Response response = on_game(handle_, stop_, [owned_by_job](GameWrapper*) { return http::Response{200, "{}"}; });
+  const http::Response response = on_game(handle_, stop_, [owned_by_job](GameWrapper*) {
+    return http::Response{200, "{}"};
+  });
   const auto waited = steady_clock::now() - start;
   EXPECT_EQ(response.status, 503);
   EXPECT_EQ(response.body, kNoAnswer);
@@ -110,7 +112,8 @@ void stall_game_thread(GameWrapper& handle, sim::Game& game, milliseconds stall)
 // Waits (at most 15 s) until the game thread has run or dropped every queued task.
 void wait_until_queue_is_empty(const sim::Game& game) {
   const auto give_up = steady_clock::now() + std::chrono::seconds(15);
-  while (sim::queued_task_count(game) > 0 && steady_clock::now() < give_up) std::this_thread::sleep_for(milliseconds(10));
+  while (sim::queued_task_count(game) > 0 && steady_clock::now() < give_up)
+    std::this_thread::sleep_for(milliseconds(10));
 }
 
 TEST_F(GameThread, LateTaskIsWithdrawnAfterFiveSecondsAndNeverRuns) {

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace export_test {
 
 inline bool is_valid_json(const std::string& text) { return nlohmann::json::accept(text); }

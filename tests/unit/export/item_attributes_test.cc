@@ -27,7 +27,8 @@ TEST(ReadItemAttributes, DecodesByTypeNameAndListsEveryType) {
       {"team edition", 2, 0, 3, 0, R"("ProductAttribute_TeamEdition_TA")"},
       {"team edition upload sets no team", 3, 0, 0, 0, R"("ProductAttribute_TeamEditionUpload_TA")"},
       {"special edition", 4, 0, 0, 4, R"("ProductAttribute_SpecialEdition_TA")"},
-      {"special edition settings sets no edition", 5, 0, 0, 0, R"("ProductAttribute_SpecialEditionSettings_TA")"},
+      {"special edition settings sets no edition", 5, 0, 0, 0,
+       R"("ProductAttribute_SpecialEditionSettings_TA")"},
       {"later attributes win, repeats listed", 6, 7, 6, -1,
        R"("ProductAttribute_Painted_TA","ProductAttribute_TeamEdition_TA","ProductAttribute_Painted_TA",)"
        R"("ProductAttribute_SpecialEdition_TA","ProductAttribute_TeamEdition_TA")"},
@@ -36,11 +37,13 @@ TEST(ReadItemAttributes, DecodesByTypeNameAndListsEveryType) {
       {"type name is escaped", 9, 0, 0, 0, R"("Odd\"Type\\\u0001")"},
       {"no attributes", 10, 0, 0, 0, ""},
       {"painted is tested first and alone", 11, 11, 0, 0, R"("Painted_TeamEdition_SpecialEdition")"},
-      {"upload team edition goes on to the edition test", 12, 0, 0, 12, R"("TeamEditionUpload_SpecialEdition")"},
+      {"upload team edition goes on to the edition test", 12, 0, 0, 12,
+       R"("TeamEditionUpload_SpecialEdition")"},
   };
   const sim::GamePtr game = load_fixture("export_attributes.json");
   ASSERT_TRUE(game);
-  const ArrayWrapper<OnlineProductWrapper> owned = sim::game_wrapper(*game).GetItemsWrapper().GetOwnedProducts();
+  const ArrayWrapper<OnlineProductWrapper> owned =
+      sim::game_wrapper(*game).GetItemsWrapper().GetOwnedProducts();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const OnlineProductWrapper item = owned.Get(c.owned_index);

@@ -101,11 +101,14 @@ TEST(IndexOwnedProducts, ManyCloseIdsEachFindTheirLastCopy) {
   const auto add_item = [&garage](int paint, std::uint64_t first, std::uint64_t second) {
     if (garage.back() != '[') garage += ',';
     garage += R"({"product": 1, "instance": ")" + hex_of(first) + ":" + hex_of(second) +
-              R"(", "attributes": [{"type": "ProductAttribute_Painted_TA", "value": )" + std::to_string(paint) + "}]}";
+              R"(", "attributes": [{"type": "ProductAttribute_Painted_TA", "value": )" +
+              std::to_string(paint) + "}]}";
   };
-  for (int i = 0; i < kItems; ++i) add_item(i, static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>(i / 3));
+  for (int i = 0; i < kItems; ++i)
+    add_item(i, static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>(i / 3));
   // The first hundred ids again, later, with other paints.
-  for (int i = 0; i < 100; ++i) add_item(kItems + i, static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>(i / 3));
+  for (int i = 0; i < 100; ++i)
+    add_item(kItems + i, static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>(i / 3));
   garage += "]}";
   const sim::GamePtr game = load_garage(garage);
   ASSERT_TRUE(game);
@@ -139,8 +142,20 @@ TEST(IndexOwnedProducts, TypesTextsFollowEachItemsOwnList) {
     std::vector<int> listed;  // positions in `names`
   };
   const std::vector<Item> items_listed = {
-      {{0, 1}}, {{1, 0}}, {{0, 1}}, {{0}}, {{0, 0}}, {{0, 1, 2, 3}}, {{0, 1, 2, 3, 4}}, {{0, 1, 2, 3, 4}},
-      {{}}, {{33}}, {{17, 26}}, {{26, 17}}, {{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}, {{1, 0}},
+      {{0, 1}},
+      {{1, 0}},
+      {{0, 1}},
+      {{0}},
+      {{0, 0}},
+      {{0, 1, 2, 3}},
+      {{0, 1, 2, 3, 4}},
+      {{0, 1, 2, 3, 4}},
+      {{}},
+      {{33}},
+      {{17, 26}},
+      {{26, 17}},
+      {{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {{1, 0}},
   };
   std::string garage = R"({"owned": [)";
   for (std::size_t i = 0; i < items_listed.size(); ++i) {
@@ -148,7 +163,8 @@ TEST(IndexOwnedProducts, TypesTextsFollowEachItemsOwnList) {
     garage += R"({"product": 1, "instance": "1:)" + hex_of(i) + R"(", "attributes": [)";
     for (std::size_t k = 0; k < items_listed[i].listed.size(); ++k) {
       garage += k == 0 ? "" : ",";
-      garage += R"({"type": ")" + names[static_cast<std::size_t>(items_listed[i].listed[k])] + R"(", "value": 0})";
+      garage +=
+          R"({"type": ")" + names[static_cast<std::size_t>(items_listed[i].listed[k])] + R"(", "value": 0})";
     }
     garage += "]}";
   }
@@ -192,7 +208,8 @@ TEST(FlatHashIndex, CollidingKeysKeepTheirOwnRecordsThroughGrowth) {
   EXPECT_EQ(index.find(std::string("a")), NamedIndex::npos);  // no slots yet
   // 200 names that all collide in groups of a letter: the table grows from 16 slots several times.
   std::vector<std::string> names;
-  for (int i = 0; i < 200; ++i) names.push_back(std::string(1, static_cast<char>('a' + i % 5)) + std::to_string(i));
+  for (int i = 0; i < 200; ++i)
+    names.push_back(std::string(1, static_cast<char>('a' + i % 5)) + std::to_string(i));
   for (int i = 0; i < 200; ++i) {
     const auto [position, added] = index.insert(Named{names[static_cast<std::size_t>(i)], i});
     ASSERT_TRUE(added) << i;

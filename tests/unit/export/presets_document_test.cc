@@ -27,35 +27,36 @@ TEST(PresetsDocument, AttributesOfEveryEquippedItem) {
   ASSERT_TRUE(game);
   const http::Response response = document_of(*game);
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body,
-            R"({"presets":[{"name":"Attributes","equipped":true,"teams":[{"items":[)"
-            R"({"slot":0,"product":101,"paint":5,"team":0,"edition":0,"instance":"1:1",)"
-            R"("types":["ProductAttribute_Painted_TA"]},)"
-            R"({"slot":1,"product":102,"paint":0,"team":3,"edition":0,"instance":"1:2",)"
-            R"("types":["ProductAttribute_TeamEdition_TA"]},)"
-            R"({"slot":2,"product":103,"paint":0,"team":0,"edition":0,"instance":"1:3",)"
-            R"("types":["ProductAttribute_TeamEditionUpload_TA"]},)"
-            R"({"slot":3,"product":104,"paint":0,"team":0,"edition":4,"instance":"1:4",)"
-            R"("types":["ProductAttribute_SpecialEdition_TA"]},)"
-            R"({"slot":4,"product":105,"paint":0,"team":0,"edition":0,"instance":"1:5",)"
-            R"("types":["ProductAttribute_SpecialEditionSettings_TA"]},)"
-            R"({"slot":5,"product":106,"paint":7,"team":6,"edition":-1,"instance":"1:6",)"
-            R"("types":["ProductAttribute_Painted_TA","ProductAttribute_TeamEdition_TA",)"
-            R"("ProductAttribute_Painted_TA","ProductAttribute_SpecialEdition_TA","ProductAttribute_TeamEdition_TA"]},)"
-            R"({"slot":6,"product":107,"paint":0,"team":0,"edition":0,"instance":"1:7","types":["A","B"]},)"
-            R"({"slot":8,"product":108,"paint":0,"team":0,"edition":0,"instance":"1:8",)"
-            R"("types":["ProductAttribute_painted_TA"]},)"
-            R"({"slot":9,"product":109,"paint":0,"team":0,"edition":0,"instance":"1:9","types":["Odd\"Type\\\u0001"]},)"
-            R"({"slot":10,"product":110,"paint":0,"team":0,"edition":0,"instance":"1:a","types":[]},)"
-            R"({"slot":11,"product":111,"paint":11,"team":0,"edition":0,"instance":"1:b",)"
-            R"("types":["Painted_TeamEdition_SpecialEdition"]},)"
-            R"({"slot":12,"product":112,"paint":0,"team":0,"edition":12,"instance":"1:c",)"
-            R"("types":["TeamEditionUpload_SpecialEdition"]},)"
-            R"({"slot":13,"product":113,"paint":0,"team":0,"edition":2,"instance":"2:1",)"
-            R"("types":["ProductAttribute_SpecialEdition_TA"]},)"
-            R"({"slot":14,"product":114,"paint":0,"team":0,"edition":0,"instance":"ff:0","types":[]}],)"
-            R"("primary":0,"accent":0,"primary_finish":0,"accent_finish":112,"paint_raw":")" +
-                kBareRecord0 + kBareRecord0 + kBareRecord1 + R"("},null]}]})");
+  EXPECT_EQ(
+      response.body,
+      R"({"presets":[{"name":"Attributes","equipped":true,"teams":[{"items":[)"
+      R"({"slot":0,"product":101,"paint":5,"team":0,"edition":0,"instance":"1:1",)"
+      R"("types":["ProductAttribute_Painted_TA"]},)"
+      R"({"slot":1,"product":102,"paint":0,"team":3,"edition":0,"instance":"1:2",)"
+      R"("types":["ProductAttribute_TeamEdition_TA"]},)"
+      R"({"slot":2,"product":103,"paint":0,"team":0,"edition":0,"instance":"1:3",)"
+      R"("types":["ProductAttribute_TeamEditionUpload_TA"]},)"
+      R"({"slot":3,"product":104,"paint":0,"team":0,"edition":4,"instance":"1:4",)"
+      R"("types":["ProductAttribute_SpecialEdition_TA"]},)"
+      R"({"slot":4,"product":105,"paint":0,"team":0,"edition":0,"instance":"1:5",)"
+      R"("types":["ProductAttribute_SpecialEditionSettings_TA"]},)"
+      R"({"slot":5,"product":106,"paint":7,"team":6,"edition":-1,"instance":"1:6",)"
+      R"("types":["ProductAttribute_Painted_TA","ProductAttribute_TeamEdition_TA",)"
+      R"("ProductAttribute_Painted_TA","ProductAttribute_SpecialEdition_TA","ProductAttribute_TeamEdition_TA"]},)"
+      R"({"slot":6,"product":107,"paint":0,"team":0,"edition":0,"instance":"1:7","types":["A","B"]},)"
+      R"({"slot":8,"product":108,"paint":0,"team":0,"edition":0,"instance":"1:8",)"
+      R"("types":["ProductAttribute_painted_TA"]},)"
+      R"({"slot":9,"product":109,"paint":0,"team":0,"edition":0,"instance":"1:9","types":["Odd\"Type\\\u0001"]},)"
+      R"({"slot":10,"product":110,"paint":0,"team":0,"edition":0,"instance":"1:a","types":[]},)"
+      R"({"slot":11,"product":111,"paint":11,"team":0,"edition":0,"instance":"1:b",)"
+      R"("types":["Painted_TeamEdition_SpecialEdition"]},)"
+      R"({"slot":12,"product":112,"paint":0,"team":0,"edition":12,"instance":"1:c",)"
+      R"("types":["TeamEditionUpload_SpecialEdition"]},)"
+      R"({"slot":13,"product":113,"paint":0,"team":0,"edition":2,"instance":"2:1",)"
+      R"("types":["ProductAttribute_SpecialEdition_TA"]},)"
+      R"({"slot":14,"product":114,"paint":0,"team":0,"edition":0,"instance":"ff:0","types":[]}],)"
+      R"("primary":0,"accent":0,"primary_finish":0,"accent_finish":112,"paint_raw":")" +
+          kBareRecord0 + kBareRecord0 + kBareRecord1 + R"("},null]}]})");
   EXPECT_TRUE(export_test::is_valid_json(response.body));
 }
 
@@ -65,12 +66,14 @@ TEST(PresetsDocument, SkipsNullPresetsMarksTheEquippedOneAndEscapesNames) {
   const http::Response response = document_of(*game);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body,
-            "{\"presets\":[{\"name\":\"Say \\\"hi\\\" \\\\ a/b\\u000a\\u0009\\u0000\\u001f\x7f \xc3\xa9 \xe2\x9c\x93\","
+            "{\"presets\":[{\"name\":\"Say \\\"hi\\\" \\\\ a/b\\u000a\\u0009\\u0000\\u001f\x7f \xc3\xa9 "
+            "\xe2\x9c\x93\","
             R"("equipped":false,"teams":[null,{"items":[)"
             R"({"slot":0,"product":23,"paint":5,"team":0,"edition":0,"instance":"0:1a2b",)"
             R"("types":["ProductAttribute_Painted_TA"]}],)"
             R"("primary":1,"accent":2,"primary_finish":0,"accent_finish":0,"paint_raw":")"
-            "01010200000000000000000000000000" + kBareRecord0 + "01010200000000000000000000000000" +
+            "01010200000000000000000000000000" +
+                kBareRecord0 + "01010200000000000000000000000000" +
                 R"("}]},{"name":"Equipped","equipped":true,"teams":[{"items":[)"
                 R"({"slot":1,"product":23,"paint":0,"team":0,"edition":0,"instance":"0:0","types":[]}],)"
                 R"("primary":0,"accent":0,"primary_finish":0,"accent_finish":0,"paint_raw":")" +

@@ -63,8 +63,7 @@ TEST(BytesStillNeeded, EveryPrefixOfARequest) {
   const std::string request = head + "hello";
   for (std::size_t size = 0; size <= request.size(); ++size) {
     SCOPED_TRACE(size);
-    const std::int64_t expected =
-        size < head.size() ? -1 : static_cast<std::int64_t>(request.size() - size);
+    const std::int64_t expected = size < head.size() ? -1 : static_cast<std::int64_t>(request.size() - size);
     EXPECT_EQ(bytes_still_needed(std::string_view(request).substr(0, size)), expected);
   }
 }

@@ -15,8 +15,8 @@ const std::vector<std::string> kOrigins = {"https://site.test", "http://127.0.0.
                                            "http://localhost:8080"};
 constexpr std::uint16_t kPort = 45163;
 
-std::string request(const std::string& method, const std::string& host_line,
-                    const std::string& origin_line, const std::string& path = "/status") {
+std::string request(const std::string& method, const std::string& host_line, const std::string& origin_line,
+                    const std::string& path = "/status") {
   return method + " " + path + " HTTP/1.1\r\n" + host_line + origin_line + "\r\n";
 }
 
@@ -56,7 +56,8 @@ TEST(HandleRequest, GateOrderAndAnswers) {
        format_response(403, "", R"({"error":"origin"})", "")},
       {"origin other port", request("GET", ok_host, "Origin: http://localhost:8081\r\n"),
        format_response(403, "", R"({"error":"origin"})", "")},
-      {"origin null", request("GET", ok_host, "Origin: null\r\n"), format_response(403, "", R"({"error":"origin"})", "")},
+      {"origin null", request("GET", ok_host, "Origin: null\r\n"),
+       format_response(403, "", R"({"error":"origin"})", "")},
       {"preflight any path", request("OPTIONS", ok_host, ok_origin, "/nowhere"),
        format_response(204, "http://localhost:8080", "", kPreflightHeaders)},
       {"preflight from disallowed origin", request("OPTIONS", ok_host, "Origin: http://evil.test\r\n"),
@@ -83,7 +84,8 @@ TEST(HandleRequest, PassesBodyAndHandlerStatusThrough) {
 
 TEST(HandleRequest, AnyThrownValueBecomes500WithCors) {
   const std::string text = request("GET", "Host: localhost:45163\r\n", "Origin: https://site.test\r\n");
-  const std::string expected = format_response(500, "https://site.test", R"({"error":"The plugin failed."})", "");
+  const std::string expected =
+      format_response(500, "https://site.test", R"({"error":"The plugin failed."})", "");
   const Handler throwers[] = {
       [](const Request&) -> Response { throw std::runtime_error("x"); },
       [](const Request&) -> Response { throw 42; },

@@ -28,7 +28,8 @@ TEST(ParseRequest, AcceptsAndRefusesByTheRules) {
       {"folded line is a plain header", "GET / HTTP/1.1\r\n a: b\r\n\r\n", true},
       {"body with length", "POST /import HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", true},
       {"leading zeros in length", "POST / HTTP/1.1\r\nContent-Length: 003\r\n\r\nabc", true},
-      {"second content-length ignored", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: x\r\n\r\na", true},
+      {"second content-length ignored", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: x\r\n\r\na",
+       true},
       {"NUL in body", "POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\na\0b"s, true},
 
       {"empty text", "", false},
@@ -44,15 +45,18 @@ TEST(ParseRequest, AcceptsAndRefusesByTheRules) {
       {"lower-case protocol", "GET / http/1.1\r\n\r\n", false},
       {"six-byte version", "GET / HTTP/1\r\n\r\n", false},
       {"header without colon", "GET / HTTP/1.1\r\nHost\r\n\r\n", false},
-      {"transfer-encoding", "POST / HTTP/1.1\r\nTransfer-Encoding: identity\r\nContent-Length: 1\r\n\r\na", false},
+      {"transfer-encoding", "POST / HTTP/1.1\r\nTransfer-Encoding: identity\r\nContent-Length: 1\r\n\r\na",
+       false},
       {"length with plus", "POST / HTTP/1.1\r\nContent-Length: +1\r\n\r\na", false},
       {"length with minus", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", false},
       {"length with inner blank", "POST / HTTP/1.1\r\nContent-Length: 1 0\r\n\r\n0123456789", false},
       {"length with letters", "POST / HTTP/1.1\r\nContent-Length: 12ab\r\n\r\n0123456789ab", false},
       {"empty length", "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", false},
       // A length parser that wraps at 64 bits would read these as 0 and 1 and accept the bodies.
-      {"length 2^64 with empty body", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n", false},
-      {"length 2^64+1 with 1-byte body", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551617\r\n\r\na", false},
+      {"length 2^64 with empty body", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n",
+       false},
+      {"length 2^64+1 with 1-byte body", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551617\r\n\r\na",
+       false},
       {"body one byte short", "POST / HTTP/1.1\r\nContent-Length: 4\r\n\r\nabc", false},
       {"body one byte long", "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\nabc", false},
       {"GET with unannounced body", "GET / HTTP/1.1\r\n\r\nx", false},
@@ -65,7 +69,8 @@ TEST(ParseRequest, AcceptsAndRefusesByTheRules) {
 }
 
 TEST(ParseRequest, EveryPrefixOfAValidRequestIsRefused) {
-  const std::string text = "POST /import?x=1 HTTP/1.1\r\nHost: localhost:45163\r\nContent-Length: 4\r\n\r\nbody";
+  const std::string text =
+      "POST /import?x=1 HTTP/1.1\r\nHost: localhost:45163\r\nContent-Length: 4\r\n\r\nbody";
   ASSERT_TRUE(parse_request(text).has_value());
   for (std::size_t n = 0; n < text.size(); ++n) {
     SCOPED_TRACE(n);
@@ -75,7 +80,8 @@ TEST(ParseRequest, EveryPrefixOfAValidRequestIsRefused) {
 
 TEST(ParseRequest, FillsFields) {
   const auto parsed = parse_request(
-      "GET /status?x=1?y HTTP/1.1\r\nHOST :  127.0.0.1:45163 \t\r\nOrigin: a\r\nX-Ctl: \x01v\r\norigin: b\r\n\r\n");
+      "GET /status?x=1?y HTTP/1.1\r\nHOST :  127.0.0.1:45163 \t\r\nOrigin: a\r\nX-Ctl: \x01v\r\norigin: "
+      "b\r\n\r\n");
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->method, "GET");
   EXPECT_EQ(parsed->path, "/status");
@@ -84,7 +90,7 @@ TEST(ParseRequest, FillsFields) {
   EXPECT_EQ(parsed->headers[0].first, "host");
   EXPECT_EQ(parsed->headers[0].second, "127.0.0.1:45163");
   EXPECT_EQ(parsed->headers[2].second, "\x01v");
-  EXPECT_EQ(parsed->header("origin"), "a");  // the first of two
+  EXPECT_EQ(parsed->header("origin"), "a");           // the first of two
   EXPECT_EQ(parsed->header("Origin"), std::nullopt);  // names are compared byte for byte
   EXPECT_EQ(parsed->header("cookie"), std::nullopt);
 }

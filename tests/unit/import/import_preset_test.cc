@@ -123,11 +123,10 @@ TEST(ImportPreset, NamesColorsMovesToTheTopAndEquips) {
                                              "item 0 4 0 0 0 0\r\n"
                                              "item 1 -1 700 9 0 0");
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body,
-            R"({"name":"Night \"run\"","colors":"set","items":[)"
-            R"({"team":0,"slot":0,"product":23,"result":"equipped"},)"
-            R"({"team":0,"slot":4,"product":0,"result":"cleared"},)"
-            R"({"team":1,"slot":-1,"product":700,"result":"other_paint"}]})");
+  EXPECT_EQ(response.body, R"({"name":"Night \"run\"","colors":"set","items":[)"
+                           R"({"team":0,"slot":0,"product":23,"result":"equipped"},)"
+                           R"({"team":0,"slot":4,"product":0,"result":"cleared"},)"
+                           R"({"team":1,"slot":-1,"product":700,"result":"other_paint"}]})");
 
   const json after = saved(*game);
   ASSERT_EQ(after["presets"].size(), 4u);
@@ -157,12 +156,11 @@ TEST(ImportPreset, TeamWithoutALoadoutSkipsItsColorsAndRefusesItsItems) {
                                              "item 1 3 0 0 0 0\n"
                                              "item 1 0 31337 0 0 0\n");
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body,
-            R"({"name":"T","colors":"skipped","items":[)"
-            R"({"team":0,"slot":1,"product":700,"result":"equipped"},)"
-            R"({"team":1,"slot":0,"product":23,"result":"refused"},)"
-            R"({"team":1,"slot":3,"product":5,"result":"refused"},)"
-            R"({"team":1,"slot":0,"product":31337,"result":"not_owned"}]})");
+  EXPECT_EQ(response.body, R"({"name":"T","colors":"skipped","items":[)"
+                           R"({"team":0,"slot":1,"product":700,"result":"equipped"},)"
+                           R"({"team":1,"slot":0,"product":23,"result":"refused"},)"
+                           R"({"team":1,"slot":3,"product":5,"result":"refused"},)"
+                           R"({"team":1,"slot":0,"product":31337,"result":"not_owned"}]})");
 
   const json after = saved(*game);
   ASSERT_EQ(after["presets"].size(), 4u);
@@ -176,9 +174,9 @@ TEST(ImportPreset, TeamWithoutALoadoutSkipsItsColorsAndRefusesItsItems) {
 TEST(ImportPreset, MovingStopsAtANullPresetAndAfter500Swaps) {
   struct Case {
     const char* name;
-    int presets;        // named P0, P1, ...
-    int null_at;        // index of a null preset, or -1
-    int expected_index; // where the new preset ends, equipped
+    int presets;         // named P0, P1, ...
+    int null_at;         // index of a null preset, or -1
+    int expected_index;  // where the new preset ends, equipped
   };
   const Case cases[] = {
       {"null preset above stops the climb", 3, 1, 2},

@@ -24,8 +24,12 @@ inline nlohmann::json fixture_json(const char* name) {
 }
 
 // The game of `garage`; empty (with a test failure naming the error) when refused.
-inline sim::GamePtr load_game(const nlohmann::json& garage) { return test_support::load_garage(garage.dump()); }
+inline sim::GamePtr load_game(const nlohmann::json& garage) {
+  return test_support::load_garage(garage.dump());
+}
 
-inline nlohmann::json saved(const sim::Game& game) { return nlohmann::json::parse(sim::save_garage_text(game)); }
+inline nlohmann::json saved(const sim::Game& game) {
+  return nlohmann::json::parse(sim::save_garage_text(game));
+}
 
 }  // namespace import_test

@@ -31,7 +31,8 @@ const NameCase kNames[] = {
     {"lone surrogate", "\xED\xA0\x80z", kFffd + kFffd + kFffd + "z"},
     {"cut-off character at the end", "Night \xE2\x82", "Night " + kFffd},
     {"plain ASCII unchanged", "Night run", "Night run"},
-    {"well-formed UTF-8 unchanged", "Caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80"},
+    {"well-formed UTF-8 unchanged", "Caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80",
+     "Caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80"},
 };
 
 const char* const kGarage = R"({

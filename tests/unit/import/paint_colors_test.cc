@@ -42,7 +42,8 @@ Object agreeing_object(const CurrentPaint& current) {
   for (int record = 0; record < 3; ++record) {
     const unsigned char team = record == 0 ? t : static_cast<unsigned char>(record - 1);
     put_record(object, record, team, current.primary, current.accent,
-               static_cast<std::uint32_t>(current.primary_finish), static_cast<std::uint32_t>(current.accent_finish));
+               static_cast<std::uint32_t>(current.primary_finish),
+               static_cast<std::uint32_t>(current.accent_finish));
   }
   return object;
 }
@@ -69,7 +70,10 @@ TEST(WritePaintColors, DisagreeingTeamRecordIsLeftAlone) {
     const char* name;
     std::size_t byte;  // within team 1's record
   };
-  const Case cases[] = {{"team byte", 0}, {"primary", 1}, {"accent", 2}, {"primary finish high byte", 11},
+  const Case cases[] = {{"team byte", 0},
+                        {"primary", 1},
+                        {"accent", 2},
+                        {"primary finish high byte", 11},
                         {"accent finish low byte", 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,7 +93,10 @@ TEST(WritePaintColors, DisagreeingRecordZeroWritesNothing) {
     const char* name;
     std::size_t byte;  // within record 0
   };
-  const Case cases[] = {{"team byte", 0}, {"primary", 1}, {"accent", 2}, {"primary finish low byte", 8},
+  const Case cases[] = {{"team byte", 0},
+                        {"primary", 1},
+                        {"accent", 2},
+                        {"primary finish low byte", 8},
                         {"accent finish high byte", 15}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +164,8 @@ TEST(WritePresetColors, WritesEachGivenTeamAndTellsTheOutcome) {
     std::string team1;
   };
   const Case cases[] = {
-      {"no color line", 0, none, "none", record(0, 1, 2, kFinishes0) + record(0, 1, 2, kFinishes0) + record(1, 0, 0),
+      {"no color line", 0, none, "none",
+       record(0, 1, 2, kFinishes0) + record(0, 1, 2, kFinishes0) + record(1, 0, 0),
        record(1, 3, 4, kFinishes1) + record(0, 0, 0) + record(1, 3, 4, kFinishes1)},
       {"both teams agree", 0, both, "set",
        record(0, 200, 100, kFinishes0) + record(0, 200, 100, kFinishes0) + record(1, 0, 0),
@@ -170,7 +178,8 @@ TEST(WritePresetColors, WritesEachGivenTeamAndTellsTheOutcome) {
        record(1, 7, 8) + record(0, 0, 0) + record(1, 7, 8)},
       {"own record disagrees: record 0 only", 2, team0_only, "set",
        record(0, 200, 100) + record(0, 9, 2) + record(1, 0, 0), ""},
-      {"no team 0 object, team 1 written", 3, both, "skipped", "", record(1, 7, 8) + record(0, 0, 0) + record(1, 7, 8)},
+      {"no team 0 object, team 1 written", 3, both, "skipped", "",
+       record(1, 7, 8) + record(0, 0, 0) + record(1, 7, 8)},
   };
   const nlohmann::json garage = import_test::fixture_json("import_colors.json");
   for (const Case& c : cases) {

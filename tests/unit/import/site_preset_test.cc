@@ -17,12 +17,14 @@ std::string describe(const SitePreset& preset) {
   for (std::size_t team = 0; team < 2; ++team) {
     const TeamColors& c = preset.colors[team];
     if (c.given) {
-      out += "|color " + std::to_string(team) + ' ' + std::to_string(c.primary) + ' ' + std::to_string(c.accent);
+      out +=
+          "|color " + std::to_string(team) + ' ' + std::to_string(c.primary) + ' ' + std::to_string(c.accent);
     }
   }
   for (const SitePresetItem& i : preset.items) {
-    out += "|item " + std::to_string(i.team) + ' ' + std::to_string(i.slot) + ' ' + std::to_string(i.product) + ' ' +
-           std::to_string(i.paint) + ' ' + std::to_string(i.team_edition) + ' ' + std::to_string(i.edition);
+    out += "|item " + std::to_string(i.team) + ' ' + std::to_string(i.slot) + ' ' +
+           std::to_string(i.product) + ' ' + std::to_string(i.paint) + ' ' + std::to_string(i.team_edition) +
+           ' ' + std::to_string(i.edition);
   }
   return out;
 }
@@ -53,11 +55,14 @@ TEST(ParseSitePreset, AcceptedTexts) {
       {"the site's example",
        "name Night run\ncolor 0 12 35\nitem 0 0 23 0 0 0\nitem 0 3 0 0 0 0\nitem 1 -1 4524 7 0 0\n",
        "name Night run|color 0 12 35|item 0 0 23 0 0 0|item 0 3 0 0 0 0|item 1 -1 4524 7 0 0"},
-      {"CR LF line ends", "name A\r\ncolor 1 1 2\r\nitem 0 0 23 0 0 0\r\n", "name A|color 1 1 2|item 0 0 23 0 0 0"},
+      {"CR LF line ends", "name A\r\ncolor 1 1 2\r\nitem 0 0 23 0 0 0\r\n",
+       "name A|color 1 1 2|item 0 0 23 0 0 0"},
       {"mixed ends, last line unterminated", "name A\r\nitem 0 0 23 0 0 0\nitem 1 2 5 0 0 0",
        "name A|item 0 0 23 0 0 0|item 1 2 5 0 0 0"},
-      {"blank and CR-only lines anywhere", "\n\r\n\nname A\n\r\n" + kItem + "\n\n", "name A|item 0 0 23 0 0 0"},
-      {"color line after items", "name A\n" + kItem + "color 0 255 0\n", "name A|color 0 255 0|item 0 0 23 0 0 0"},
+      {"blank and CR-only lines anywhere", "\n\r\n\nname A\n\r\n" + kItem + "\n\n",
+       "name A|item 0 0 23 0 0 0"},
+      {"color line after items", "name A\n" + kItem + "color 0 255 0\n",
+       "name A|color 0 255 0|item 0 0 23 0 0 0"},
       {"second color line for a team wins", "name A\ncolor 1 1 1\n" + kItem + "color 1 9 8\n",
        "name A|color 1 9 8|item 0 0 23 0 0 0"},
       {"runs of spaces between fields", "name A\nitem  0   5 1000 0 0 0\ncolor   0  7   8\n",
@@ -67,7 +72,8 @@ TEST(ParseSitePreset, AcceptedTexts) {
        "name A|color 1 255 255|item 1 63 999999 999999 999999 999999"},
       {"clearing with a slot", "name A\nitem 0 3 0 0 0 0\n", "name A|item 0 3 0 0 0 0"},
 
-      {"name trimmed, inner space kept", "name     Night run   \n" + kItem, "name Night run|item 0 0 23 0 0 0"},
+      {"name trimmed, inner space kept", "name     Night run   \n" + kItem,
+       "name Night run|item 0 0 23 0 0 0"},
       {"control bytes and DEL dropped from name", "name N\ti\x01g\x7Fh\0t\rx\n"s + kItem,
        "name Nightx|item 0 0 23 0 0 0"},
       {"CR before LF is not part of the name", "name A \r\n" + kItem, "name A|item 0 0 23 0 0 0"},

@@ -7,9 +7,9 @@
 
 #include "http/handle_request.h"
 #include "plugin/allowed_origins.h"
-#include "presets/presets_document.h"
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
+#include "presets/presets_document.h"
 #include "support/game_thread.h"
 
 namespace plugin {
@@ -30,7 +30,8 @@ TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame)
     std::string body;
   };
   const Case cases[] = {
-      {"status", "GET", "/status", 200, R"({"plugin":"liverydock","version":)" LIVERYDOCK_PROJECT_VERSION "}"},
+      {"status", "GET", "/status", 200,
+       R"({"plugin":"liverydock","version":)" LIVERYDOCK_PROJECT_VERSION "}"},
       {"path case differs", "GET", "/Status", 404, not_found},
       {"trailing slash", "GET", "/status/", 404, not_found},
       {"method case differs", "get", "/status", 404, not_found},
@@ -43,7 +44,8 @@ TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const http::Response response = route_request(game, stop, http::Request{c.method, c.path, "ignored body"});
+    const http::Response response =
+        route_request(game, stop, http::Request{c.method, c.path, "ignored body"});
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(response.body, c.body);
   }
@@ -61,7 +63,8 @@ TEST(RouteRequest, StatusWithQueryPassesTheGateWithAnAllowedOrigin) {
         "GET /status?x=1 HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: " + origin + "\r\n\r\n", 45163,
         allowed_origins, handler);
     EXPECT_EQ(response.rfind("HTTP/1.1 200 ", 0), 0u) << response;
-    EXPECT_NE(response.find("Access-Control-Allow-Origin: " + origin + "\r\n"), std::string::npos) << response;
+    EXPECT_NE(response.find("Access-Control-Allow-Origin: " + origin + "\r\n"), std::string::npos)
+        << response;
     const std::string document = R"({"plugin":"liverydock","version":)" LIVERYDOCK_PROJECT_VERSION "}";
     ASSERT_GE(response.size(), document.size());
     EXPECT_EQ(response.substr(response.size() - document.size()), document) << response;
@@ -94,7 +97,8 @@ TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
   {
     const test_support::GameThread game_thread(*load.game);
     presets = route_request(game, stop, http::Request{"GET", "/presets", ""});
-    import = route_request(game, stop, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
+    import =
+        route_request(game, stop, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
   }
   // The game thread has stopped: this thread may read the game now.
   const std::string after_import = presets::presets_document(game.get()).body;

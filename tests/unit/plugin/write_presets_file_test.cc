@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "plugin/new_file.h"
-#include "presets/presets_document.h"
 #include "pluginsdk/sim/console.h"
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
+#include "presets/presets_document.h"
 
 namespace plugin {
 
@@ -61,9 +61,10 @@ class WritePresetsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> counter{0};
-    data_ = fs::temp_directory_path() /
-            ("liverydock-plugin-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(counter++) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    data_ =
+        fs::temp_directory_path() /
+        ("liverydock-plugin-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         std::to_string(counter++) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(data_);
     fs::create_directories(data_);
     sim::GarageLoad load = sim::load_garage_text(garage, "garage.json");
@@ -168,7 +169,8 @@ TEST_F(WritePresetsFile, GarageOfOnePresetAndMillionsOfNullsIsWritten) {
   sim::set_data_folder(*game_, data_);
   wrapper_ = sim::game_wrapper(*game_);
 
-  const std::string expected = R"({"presets":[{"name":")" + name + R"(","equipped":false,"teams":[null,null]}]})";
+  const std::string expected =
+      R"({"presets":[{"name":")" + name + R"(","equipped":false,"teams":[null,null]}]})";
   const http::Response document = presets::presets_document(&wrapper_);
   EXPECT_EQ(document.status, 200);
   EXPECT_EQ(document.body, expected);

@@ -40,7 +40,8 @@ using Instances = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 Instances instances_of(const LoadoutWrapper& loadout) {
   Instances out;
-  for (const ProductInstanceID& id : loadout.GetOnlineLoadoutV2()) out.emplace_back(id.first_word, id.second_word);
+  for (const ProductInstanceID& id : loadout.GetOnlineLoadoutV2())
+    out.emplace_back(id.first_word, id.second_word);
   return out;
 }
 
@@ -57,7 +58,12 @@ TEST(EquipProduct, InstanceFormPlacesWhatTheGameAllowsAndRefusesTheRestSilently)
   };
   const Case cases[] = {
       {"owned copy into its catalogue slot", {0xc, 0xd}, 2, 0, {1, 2, 4524, 4}, {{0, 0}, {0, 0}, {0xc, 0xd}}},
-      {"owned copy the catalogue does not place", {1, 2}, 3, 0, {1, 2, 3, 600}, {{0, 0}, {0, 0}, {0, 0}, {1, 2}}},
+      {"owned copy the catalogue does not place",
+       {1, 2},
+       3,
+       0,
+       {1, 2, 3, 600},
+       {{0, 0}, {0, 0}, {0, 0}, {1, 2}}},
       {"owned copy whose first word is 0", {0, 5}, 0, 0, {23, 2, 3, 4}, {{0, 5}}},
       {"owned copy into another slot than its catalogue slot", {0xc, 0xd}, 1, 0, kUnchanged, {}},
       {"slot at the loadout's length", {1, 2}, 4, 0, kUnchanged, {}},
@@ -126,7 +132,8 @@ TEST(AddPreset, AppendsNewPresetWithSlotDefaultsAndTeamPaintUntilTheLimit) {
     LoadoutWrapper loadout;
     std::string paint;
   };
-  for (const Team& team : {Team{data.team0, zeros + zeros + team_one}, Team{data.team1, team_one + zeros + team_one}}) {
+  for (const Team& team :
+       {Team{data.team0, zeros + zeros + team_one}, Team{data.team1, team_one + zeros + team_one}}) {
     ASSERT_FALSE(team.loadout.IsNull());
     EXPECT_EQ(products_of(team.loadout), (std::vector<int>{23, 30, 0, 0}));  // slot 3 and the null default: 0
     EXPECT_TRUE(team.loadout.GetOnlineLoadoutV2().empty());
@@ -203,8 +210,8 @@ TEST(PaintBlock, GettersReadRecordZeroAndSeeWritesIntoTheBlock) {
       {"primary": 200, "accent": 7, "primary_finish": -5, "accent_finish": 270}]}]})");
   LoadoutWrapper team1 = sim::game_wrapper(*game).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().team1;
   EXPECT_EQ(paint_hex(team1),
-            "01c8070000000000fbffffff0e010000"   // record 0: team 1, colors, finishes little-endian
-            "00000000000000000000000000000000"   // team 0's record: only its team number
+            "01c8070000000000fbffffff0e010000"    // record 0: team 1, colors, finishes little-endian
+            "00000000000000000000000000000000"    // team 0's record: only its team number
             "01c8070000000000fbffffff0e010000");  // team 1's own record
   EXPECT_EQ(team1.GetPrimaryPaintColorId(), 200);
   EXPECT_EQ(team1.GetAccentPaintColorId(), 7);
@@ -270,7 +277,8 @@ TEST(Arrays, NullEntriesAreNullWrappersAndOutOfRangeGivesNull) {
 }
 
 TEST(Attributes, GettersOfEveryKindReadTheValue) {
-  sim::GamePtr game = load_garage(R"({"owned": [{"product": 1, "instance": "ffffffffffffffff:0", "attributes": [
+  sim::GamePtr game =
+      load_garage(R"({"owned": [{"product": 1, "instance": "ffffffffffffffff:0", "attributes": [
       {"type": "ProductAttribute_Painted_TA", "value": 5}, null,
       {"type": "ProductAttribute_TeamEdition_TA", "value": -3},
       {"type": "ProductAttribute_SpecialEdition_TA", "value": 4}, {"type": "ProductAttribute_Certified_TA"}]}]})");
@@ -283,7 +291,8 @@ TEST(Attributes, GettersOfEveryKindReadTheValue) {
   EXPECT_TRUE(attributes.Get(1).IsNull());
   EXPECT_EQ(ProductAttribute_TeamEditionWrapper(attributes.Get(2).memory_address).GetId(), -3);
   EXPECT_EQ(ProductAttribute_SpecialEditionWrapper(attributes.Get(3).memory_address).GetEditionID(), 4);
-  EXPECT_EQ(ProductAttribute_PaintedWrapper(attributes.Get(4).memory_address).GetPaintID(), 0);  // value defaults to 0
+  EXPECT_EQ(ProductAttribute_PaintedWrapper(attributes.Get(4).memory_address).GetPaintID(),
+            0);  // value defaults to 0
 }
 
 TEST(Switches, InventoryAndPresetsGiveNullWrappersWhileOff) {

@@ -27,7 +27,8 @@ const std::string kGarage = R"({
                           "primary": 12, "accent": 35, "primary_finish": 270, "accent_finish": -2},
                          null]},
               null,
-              {"name": "Raw", "teams": [null, {"paint": "ff)" + std::string(94, '7') + R"("}]}],
+              {"name": "Raw", "teams": [null, {"paint": "ff)" +
+                            std::string(94, '7') + R"("}]}],
   "equipped": 2,
   "preset_limit": 7
 })";
@@ -41,9 +42,9 @@ TEST(GarageSave, SaveLoadSaveIsStableAndKeepsEveryPart) {
   EXPECT_EQ(sim::save_garage_text(*again), saved);
 
   // Spot checks of what the text carries: switches, normalised instance ids, both color forms.
-  for (const char* part : {R"("inventory_loaded": false)", R"("instance": "ffffffffffffffff:ab")",
-                           R"("accent_finish": -2)", R"("equipped": 2)", R"("preset_limit": 7)",
-                           R"("-4": 1)", R"("paint": "ff7777)"}) {
+  for (const char* part :
+       {R"("inventory_loaded": false)", R"("instance": "ffffffffffffffff:ab")", R"("accent_finish": -2)",
+        R"("equipped": 2)", R"("preset_limit": 7)", R"("-4": 1)", R"("paint": "ff7777)"}) {
     SCOPED_TRACE(part);
     EXPECT_NE(saved.find(part), std::string::npos);
   }
@@ -62,8 +63,8 @@ TEST(GarageSave, ChangesMadeThroughTheSdkSurviveSaveAndLoad) {
   save.SwapPreset(save.GetPreset(0), added);
   save.EquipPreset(added);
   const LoadoutSetData data = added.GetLoadoutData();
-  paint_block(data.team0)[1] = 77;      // color written into record 0 only: no longer the four-number form
-  paint_block(data.team1)[1] = 66;      // written into record 0 and the team's own record: still that form
+  paint_block(data.team0)[1] = 77;  // color written into record 0 only: no longer the four-number form
+  paint_block(data.team1)[1] = 66;  // written into record 0 and the team's own record: still that form
   paint_block(data.team1)[2 * 16 + 1] = 66;
 
   const std::string saved = sim::save_garage_text(*game);
@@ -115,11 +116,14 @@ TEST(GarageLoad, RefusesBadFilesWholeNamingTheKey) {
   const Case cases[] = {
       {"top level not an object", "[]", "garage.json: expected a JSON object"},
       {"unknown top-level key", R"({"owend": []})", "garage.json: owend: unknown key"},
-      {"switch not a boolean", R"({"inventory_loaded": 1})", "garage.json: inventory_loaded: expected true or false"},
-      {"catalogue not an object", R"({"products": []})", "garage.json: products: expected an object of product id to slot"},
+      {"switch not a boolean", R"({"inventory_loaded": 1})",
+       "garage.json: inventory_loaded: expected true or false"},
+      {"catalogue not an object", R"({"products": []})",
+       "garage.json: products: expected an object of product id to slot"},
       {"catalogue key not a number", R"({"products": {"7x": 1}})",
        "garage.json: products.7x: expected a product id (a 32-bit integer) as key"},
-      {"catalogue slot a fraction", R"({"products": {"7": 1.5}})", "garage.json: products.7: expected a 32-bit integer"},
+      {"catalogue slot a fraction", R"({"products": {"7": 1.5}})",
+       "garage.json: products.7: expected a 32-bit integer"},
       {"slots not an array", R"({"slots": {}})", "garage.json: slots: expected an array"},
       {"slot not an object", R"({"slots": [null, 3]})", "garage.json: slots[1]: expected an object or null"},
       {"slot without index", R"({"slots": [{"default": 3}]})", "garage.json: slots[0].index: missing"},
@@ -128,9 +132,12 @@ TEST(GarageLoad, RefusesBadFilesWholeNamingTheKey) {
        "garage.json: slots[0].index: expected a slot index no greater than 1000"},
       {"slot index 2147483647", R"({"slots": [null, {"index": 2147483647, "default": 23}]})",
        "garage.json: slots[1].index: expected a slot index no greater than 1000"},
-      {"slot key misspelt", R"({"slots": [{"index": 0, "defualt": 3}]})", "garage.json: slots[0].defualt: unknown key"},
-      {"unlocked beyond 32 bits", R"({"unlocked": [1, 2147483648]})", "garage.json: unlocked[1]: expected a 32-bit integer"},
-      {"owned without product", R"({"owned": [{"instance": "0:1"}]})", "garage.json: owned[0].product: missing"},
+      {"slot key misspelt", R"({"slots": [{"index": 0, "defualt": 3}]})",
+       "garage.json: slots[0].defualt: unknown key"},
+      {"unlocked beyond 32 bits", R"({"unlocked": [1, 2147483648]})",
+       "garage.json: unlocked[1]: expected a 32-bit integer"},
+      {"owned without product", R"({"owned": [{"instance": "0:1"}]})",
+       "garage.json: owned[0].product: missing"},
       {"owned without instance", R"({"owned": [{"product": 1}]})", "garage.json: owned[0].instance: missing"},
       {"instance without colon", R"({"owned": [null, null, null, {"product": 1, "instance": "12"}]})",
        R"(garage.json: owned[3].instance: expected "hex:hex")"},
@@ -142,9 +149,11 @@ TEST(GarageLoad, RefusesBadFilesWholeNamingTheKey) {
        R"(garage.json: owned[0].instance: expected "hex:hex")"},
       {"instance a number", R"({"owned": [{"product": 1, "instance": 12}]})",
        R"(garage.json: owned[0].instance: expected "hex:hex")"},
-      {"attribute without type", R"({"owned": [{"product": 1, "instance": "0:1", "attributes": [null, {"value": 1}]}]})",
+      {"attribute without type",
+       R"({"owned": [{"product": 1, "instance": "0:1", "attributes": [null, {"value": 1}]}]})",
        "garage.json: owned[0].attributes[1].type: missing"},
-      {"attribute value a string", R"({"owned": [{"product": 1, "instance": "0:1", "attributes": [{"type": "T", "value": "5"}]}]})",
+      {"attribute value a string",
+       R"({"owned": [{"product": 1, "instance": "0:1", "attributes": [{"type": "T", "value": "5"}]}]})",
        "garage.json: owned[0].attributes[0].value: expected a 32-bit integer"},
       {"preset name a number", R"({"presets": [{"name": 5, "teams": [null, null]}]})",
        "garage.json: presets[0].name: expected a string"},
@@ -160,17 +169,25 @@ TEST(GarageLoad, RefusesBadFilesWholeNamingTheKey) {
        "garage.json: presets[0].teams[1].primary: expected a colour id from 0 to 255"},
       {"negative colour", R"({"presets": [{"teams": [{"accent": -1}, null]}]})",
        "garage.json: presets[0].teams[0].accent: expected a colour id from 0 to 255"},
-      {"paint of 95 digits", R"({"presets": [)" + team + R"(, {"teams": [{"paint": ")" + std::string(95, '0') + R"("}, null]}]})",
+      {"paint of 95 digits",
+       R"({"presets": [)" + team + R"(, {"teams": [{"paint": ")" + std::string(95, '0') + R"("}, null]}]})",
        "garage.json: presets[1].teams[0].paint: expected 96 hexadecimal digits"},
-      {"paint with a non-hex digit", R"({"presets": [{"teams": [{"paint": "g)" + std::string(95, '0') + R"("}, null]}]})",
+      {"paint with a non-hex digit",
+       R"({"presets": [{"teams": [{"paint": "g)" + std::string(95, '0') + R"("}, null]}]})",
        "garage.json: presets[0].teams[0].paint: expected 96 hexadecimal digits"},
-      {"paint beside colour numbers", R"({"presets": [{"teams": [{"accent_finish": 3, "paint": ")" + std::string(96, '0') + R"("}, null]}]})",
-       "garage.json: presets[0].teams[0].paint: cannot stand beside primary, accent, primary_finish or accent_finish"},
+      {"paint beside colour numbers",
+       R"({"presets": [{"teams": [{"accent_finish": 3, "paint": ")" + std::string(96, '0') +
+           R"("}, null]}]})",
+       "garage.json: presets[0].teams[0].paint: cannot stand beside primary, accent, primary_finish or "
+       "accent_finish"},
       {"team key misspelt", R"({"presets": [{"teams": [{"primry": 3}, null]}]})",
        "garage.json: presets[0].teams[0].primry: unknown key"},
-      {"equipped past the end", R"({"presets": [)" + team + R"(], "equipped": 9})", "garage.json: equipped: no preset 9"},
-      {"equipped a null preset", R"({"presets": [)" + team + R"(, null], "equipped": 1})", "garage.json: equipped: no preset 1"},
-      {"equipped negative", R"({"presets": [)" + team + R"(], "equipped": -1})", "garage.json: equipped: no preset -1"},
+      {"equipped past the end", R"({"presets": [)" + team + R"(], "equipped": 9})",
+       "garage.json: equipped: no preset 9"},
+      {"equipped a null preset", R"({"presets": [)" + team + R"(, null], "equipped": 1})",
+       "garage.json: equipped: no preset 1"},
+      {"equipped negative", R"({"presets": [)" + team + R"(], "equipped": -1})",
+       "garage.json: equipped: no preset -1"},
       {"equipped not a number", R"({"equipped": "0"})", "garage.json: equipped: expected a 32-bit integer"},
       {"negative preset limit", R"({"preset_limit": -1})",
        "garage.json: preset_limit: expected a whole number from 0 to 2147483647"},
@@ -192,16 +209,20 @@ TEST(GarageLoad, NotJsonNamesTheLineAndColumn) {
   };
   const Case cases[] = {
       {"empty file", "",
-       "garage.json: not valid JSON at line 1, column 1: syntax error while parsing value - unexpected end of "
+       "garage.json: not valid JSON at line 1, column 1: syntax error while parsing value - unexpected end "
+       "of "
        "input; expected '[', '{', or a literal"},
       {"cut short after an open array", R"({"owned": [)",
-       "garage.json: not valid JSON at line 1, column 12: syntax error while parsing value - unexpected end of "
+       "garage.json: not valid JSON at line 1, column 12: syntax error while parsing value - unexpected end "
+       "of "
        "input; expected '[', '{', or a literal"},
       {"bad literal on the third line", "{\n  \"presets\": [],\n  \"equipped\": nul\n}",
-       "garage.json: not valid JSON at line 3, column 18: syntax error while parsing value - invalid literal; "
+       "garage.json: not valid JSON at line 3, column 18: syntax error while parsing value - invalid "
+       "literal; "
        "last read: '\"equipped\": nul<U+000A>'"},
       {"trailing comma", "{\"presets\": [],\n}",
-       "garage.json: not valid JSON at line 2, column 1: syntax error while parsing object key - unexpected '}'; "
+       "garage.json: not valid JSON at line 2, column 1: syntax error while parsing object key - unexpected "
+       "'}'; "
        "expected string literal"},
   };
   for (const Case& c : cases) {
@@ -242,7 +263,8 @@ TEST(GarageLoad, RefusalIsOneLine) {
 
 TEST(GarageLoad, FilesAreNamedByTheirPath) {
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("liverydock_sdk_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+      std::filesystem::temp_directory_path() /
+      ("liverydock_sdk_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path good = folder / "good.json";
   const std::filesystem::path bad = folder / "bad.json";
@@ -256,22 +278,24 @@ TEST(GarageLoad, FilesAreNamedByTheirPath) {
   EXPECT_EQ(sim::load_garage_file(bad).error, bad.string() + ": equipped: no preset 4");
   const std::filesystem::path missing = folder / "missing.json";
   // The system's reason, in the C library's words on every platform.
-  EXPECT_EQ(sim::load_garage_file(missing).error, missing.string() + ": cannot read the file: No such file or directory");
+  EXPECT_EQ(sim::load_garage_file(missing).error,
+            missing.string() + ": cannot read the file: No such file or directory");
   EXPECT_EQ(sim::load_garage_file(folder).error, folder.string() + ": cannot read the file: Is a directory");
   std::filesystem::remove_all(folder);
 }
 
 TEST(GarageLoad, HighestSlotIndexLoads) {
-  const sim::GarageLoad load = sim::load_garage_text(R"({"slots": [{"index": 1000}, {"index": -5}]})", "garage.json");
+  const sim::GarageLoad load =
+      sim::load_garage_text(R"({"slots": [{"index": 1000}, {"index": -5}]})", "garage.json");
   EXPECT_EQ(load.error, "");
   EXPECT_TRUE(load.game);
 }
 
 TEST(GarageLoad, RefusesFilesThatAreNotRegularOrTooLarge) {
   // Once --garage /dev/zero read until std::bad_alloc ended the host.
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("liverydock_sdk_size_test_" +
-                                        std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("liverydock_sdk_size_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path too_large = folder / "too_large.json";
   std::ofstream(too_large, std::ios::binary).put(' ');
@@ -292,7 +316,8 @@ namespace {
 
 // The sample garage the host starts with when given none: it must load, whole.
 TEST(ExampleGarage, LoadsWithEveryPartAndSavesStably) {
-  const sim::GarageLoad load = sim::load_garage_file(std::filesystem::path(LIVERYDOCK_EXAMPLES_DIR) / "garage.json");
+  const sim::GarageLoad load =
+      sim::load_garage_file(std::filesystem::path(LIVERYDOCK_EXAMPLES_DIR) / "garage.json");
   ASSERT_EQ(load.error, "");
   GameWrapper wrapper = sim::game_wrapper(*load.game);
   EXPECT_EQ(wrapper.GetItemsWrapper().GetOwnedProducts().Count(), 150);

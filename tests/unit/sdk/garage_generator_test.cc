@@ -54,7 +54,8 @@ TEST(GarageGenerator, SameSeedSameTextOtherSeedOtherText) {
 }
 
 TEST(GarageGenerator, EmptyShapesStillLoad) {
-  for (const GarageShape& shape : {GarageShape{1, 0, 0, 0, 0}, GarageShape{1, 10, 3, 0, 1}, GarageShape{1, 0, 3, 4, 0}}) {
+  for (const GarageShape& shape :
+       {GarageShape{1, 0, 0, 0, 0}, GarageShape{1, 10, 3, 0, 1}, GarageShape{1, 0, 3, 4, 0}}) {
     SCOPED_TRACE(make_garage_json(shape));
     EXPECT_TRUE(load_garage(make_garage_json(shape)));
   }

@@ -101,12 +101,13 @@ TEST(Console, CommandsGetAllWordsAndALaterRegistrationReplaces) {
   CVarManagerWrapper cvars = sim::console_wrapper(*console);
   std::vector<std::string> first_got;
   std::vector<std::string> second_got;
-  cvars.registerNotifier("liverydock_presets", [&first_got](std::vector<std::string> words) { first_got = words; },
-                         "first", 0);
+  cvars.registerNotifier(
+      "liverydock_presets", [&first_got](std::vector<std::string> words) { first_got = words; }, "first", 0);
   EXPECT_TRUE(sim::has_console_command(*console, "liverydock_presets"));
   EXPECT_EQ(sim::console_command_description(*console, "liverydock_presets"), "first");
-  cvars.registerNotifier("liverydock_presets", [&second_got](std::vector<std::string> words) { second_got = words; },
-                         "Writes presets.json", 0);
+  cvars.registerNotifier(
+      "liverydock_presets", [&second_got](std::vector<std::string> words) { second_got = words; },
+      "Writes presets.json", 0);
   EXPECT_EQ(sim::console_command_description(*console, "liverydock_presets"), "Writes presets.json");
 
   EXPECT_TRUE(sim::run_console_command(*console, {"liverydock_presets", "a", "b"}));
@@ -127,10 +128,14 @@ TEST(Console, CommandMayReplaceItselfWhileRunning) {
   CVarManagerWrapper cvars = sim::console_wrapper(*console);
   auto state = std::make_shared<std::string>("kept alive");
   std::string seen;
-  cvars.registerNotifier("self", [&cvars, &seen, state](std::vector<std::string>) {
-    cvars.registerNotifier("self", [](std::vector<std::string>) {}, "", 0);
-    seen = *state;  // the running callback's captures must still be alive here
-  }, "", 0);
+  cvars.registerNotifier(
+      "self",
+      [&cvars, &seen, state](std::vector<std::string>) {
+        cvars.registerNotifier(
+            "self", [](std::vector<std::string>) {}, "", 0);
+        seen = *state;  // the running callback's captures must still be alive here
+      },
+      "", 0);
   state.reset();
   EXPECT_TRUE(sim::run_console_command(*console, {"self"}));
   EXPECT_EQ(seen, "kept alive");
