@@ -1,18 +1,23 @@
-// The presets document as the game thread builds it for GET /presets: the heavy garage of the goal
-// (5,000 owned items with 3 attributes each, 250 presets of 2 teams with 20 slots), and two series
-// that show how the cost grows with the owned items and with the presets. Garages are generated and
-// loaded once per shape, outside the timed loop.
+// The presets document for GET /presets: the heavy garage of the goal (5,000 owned items with 3
+// attributes each, 250 presets of 2 teams with 20 slots), and two series that show how the cost grows
+// with the owned items and with the presets; then the game thread's share, the previous builder (the
+// whole document on the game thread) beside the snapshot read, and the worker's share. Garages are
+// generated and loaded once per shape, outside the timed loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
 #include "garage_generator.h"
 #include "pluginsdk/sim/garage.h"
 #include "presets/presets_document.h"
+#include "presets/presets_snapshot.h"
 #include "support/previous_document/owned_product_index.h"
+#include "support/previous_document/previous_presets_document.h"
 
 namespace {
 
@@ -95,8 +100,91 @@ void BM_not_loaded(benchmark::State& state) {
   }
 }
 
+// The game-thread garages: the heavy garage's owned items with a growing number of presets.
+struct GameThreadCase {
+  const char* name;
+  GarageShape shape;
+};
+const GameThreadCase kGameThreadCases[] = {
+    {"presets_10", GarageShape{kSeed, 5000, 10, 20, 3}},
+    {"presets_50", GarageShape{kSeed, 5000, 50, 20, 3}},
+    {"presets_250", GarageShape{kSeed, 5000, 250, 20, 3}},
+    {"presets_1000", GarageShape{kSeed, 5000, 1000, 20, 3}},
+};
+
+// The game of case `state.range(0)`, or null with the benchmark skipped.
+sim::Game* game_thread_game(benchmark::State& state) {
+  const GameThreadCase& c = kGameThreadCases[state.range(0)];
+  state.SetLabel(c.name);
+  std::string error;
+  sim::Game* game = game_for(c.shape, error);
+  if (game == nullptr) state.SkipWithError(("generated garage refused: " + error).c_str());
+  return game;
+}
+
+// Before: GET /presets held the game thread for the whole document.
+void BM_game_thread_previous(benchmark::State& state) {
+  sim::Game* game = game_thread_game(state);
+  if (game == nullptr) return;
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  for (auto _ : state) {
+    http::Response response = presets::previous_presets_document(&wrapper);
+    benchmark::DoNotOptimize(response);
+  }
+}
+
+// Now: the game thread only copies the snapshot.
+void BM_game_thread_snapshot(benchmark::State& state) {
+  sim::Game* game = game_thread_game(state);
+  if (game == nullptr) return;
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  std::size_t snapshot_bytes = 0;
+  for (auto _ : state) {
+    std::optional<presets::PresetsSnapshot> snapshot = presets::read_presets_snapshot(&wrapper);
+    snapshot_bytes = snapshot ? presets::snapshot_heap_bytes(*snapshot) : 0;
+    benchmark::DoNotOptimize(snapshot);
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(snapshot_bytes);
+}
+
+// The worker's share: the index and the text from a snapshot read once.
+void BM_worker_document(benchmark::State& state) {
+  sim::Game* game = game_thread_game(state);
+  if (game == nullptr) return;
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  const std::optional<presets::PresetsSnapshot> snapshot = presets::read_presets_snapshot(&wrapper);
+  if (!snapshot) {
+    state.SkipWithError("the garage gave no snapshot");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    http::Response response = presets::presets_document_from(*snapshot);
+    bytes = response.body.size();
+    benchmark::DoNotOptimize(response);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["document_bytes"] = static_cast<double>(bytes);
+}
+
+void game_thread_cases(benchmark::internal::Benchmark* benchmark) {
+  for (std::size_t c = 0; c < std::size(kGameThreadCases); ++c) benchmark->Arg(static_cast<std::int64_t>(c));
+}
+
 }  // namespace
 
+BENCHMARK(BM_game_thread_previous)
+    ->Name("game_thread/previous")
+    ->Apply(game_thread_cases)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_game_thread_snapshot)
+    ->Name("game_thread/snapshot")
+    ->Apply(game_thread_cases)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_worker_document)
+    ->Name("worker/document")
+    ->Apply(game_thread_cases)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_heavy)->Name("presets_document/heavy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_by_owned)
     ->Name("presets_document/owned")

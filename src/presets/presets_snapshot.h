@@ -59,7 +59,8 @@ struct SnapshotCopy {
 };
 
 // What the presets document needs, copied from the game. Presets, teams and owned copies stand in the
-// game's order (null entries left out); a copy whose instance id comes again later is kept, and the
+// game's order (null entries left out). `owned` holds every copy, or, when the presets name few, only
+// the copies whose instance id some item names; a copy whose id comes again later is kept, and the
 // writer lets the later one win.
 struct PresetsSnapshot {
   std::vector<SnapshotPreset> presets;

@@ -1,6 +1,6 @@
 // The game-thread half of the presets document: copies the presets, their loadouts and the owned
 // copies' attributes into a PresetsSnapshot, and nothing else. Text is written later, off the game
-// thread, so this half does no escaping, no hex and no lookups by instance id.
+// thread, so this half does no escaping, no hex and builds no index of the copies.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/items_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
+#include "presets/flat_hash_index.h"
 #include "presets/item_attributes.h"
 #include "presets/paint_block.h"
 #include "presets/presets_snapshot.h"
@@ -106,15 +107,43 @@ void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
   }
 }
 
+// splitmix64's finaliser over both words: ids that differ in a few low bits still land far apart.
+struct IdHash {
+  std::uint64_t operator()(const ProductInstanceID& id) const {
+    std::uint64_t h = id.first_word * 0x9E3779B97F4A7C15u ^ id.second_word;
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBu;
+    return h ^ (h >> 31);
+  }
+};
+struct IdOf {
+  const ProductInstanceID& operator()(const ProductInstanceID& id) const { return id; }
+};
+
+// Reads the owned copies after the presets. Decoding attributes is most of the game thread's work, so
+// when the presets' items are fewer than half the copies, only the copies they name are read (a copy
+// no item names never reaches the document). Measured at 5,000 copies: 0.18 ms instead of 0.8 ms at
+// 10 presets, 0.44-0.54 instead of 0.79 at 50; but 1.16 instead of 0.98 ms at 250 presets and 2.2-2.8
+// instead of 1.5-1.9 at 1,000, where the set of named ids costs more than the copies it skips.
 void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
   TypeNameNumbers numbers(out.type_names);
   const ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
-  out.owned.reserve(static_cast<std::size_t>(std::max(owned.Count(), 0)));
+  const auto owned_count = static_cast<std::size_t>(std::max(owned.Count(), 0));
+  const bool only_named = out.items.size() * 2 < owned_count;
+  FlatHashIndex<ProductInstanceID, IdOf, IdHash> named;
+  if (only_named) {
+    named.reserve(out.items.size());
+    for (const SnapshotItem& item : out.items) named.insert(item.instance);
+  }
+  out.owned.reserve(only_named ? out.items.size() : owned_count);
   for (int i = 0; i < owned.Count(); ++i) {
     const OnlineProductWrapper copy = owned.Get(i);
     if (copy.IsNull()) continue;
     SnapshotCopy entry;
     entry.id = copy.GetInstanceIDV2();
+    if (only_named && named.find(entry.id) == named.npos) continue;
     entry.first_type = static_cast<std::uint32_t>(out.type_numbers.size());
     decode_attributes(copy.GetAttributes(), entry, [&](const std::string& type) {
       const std::uint32_t number = numbers.number_of(type);
@@ -133,8 +162,8 @@ std::optional<PresetsSnapshot> read_presets_snapshot(GameWrapper* game) {
   const LoadoutSaveWrapper save = game->GetUserLoadoutSave();
   if (items.IsNull() || save.IsNull()) return std::nullopt;
   std::optional<PresetsSnapshot> snapshot(std::in_place);
-  read_owned(items, *snapshot);
   read_presets(save, *snapshot);
+  read_owned(items, *snapshot);
   return snapshot;
 }
 
