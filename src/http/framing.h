@@ -1,5 +1,6 @@
-// Request framing: decides from the bytes received so far on one connection whether a whole request
-// has arrived. Called by the server's worker thread before every receive. Pure; never throws.
+// Request framing: decides from the bytes received so far on one connection whether they are ready for
+// the gate. Called by the server's worker thread after every receive. Pure; never throws. It asks
+// read_request, the reader the gate's parse uses, so the two agree on where a request ends.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,9 @@
 
 namespace http {
 
-// -1 while the head (everything before the first CRLF CRLF) is incomplete; otherwise the number of
-// body bytes still expected: the first "Content-Length:" header that starts a line (name in any case,
-// directly followed by the colon), read as its leading signed decimal digits, minus the body bytes
-// already here. 0 means complete. A length that is missing, negative, not a number or out of range
-// counts as 0, and a longer body counts as complete: the parser then refuses what is malformed.
+// -1 while the head (everything before the first CRLF CRLF) is incomplete; the body bytes still
+// missing, at most INT64_MAX, while the body is short of its Content-Length; 0 when the gate can
+// answer: the request is whole, or bad (the gate then answers 400 at once).
 [[nodiscard]] std::int64_t bytes_still_needed(std::string_view buffer);
 
 }  // namespace http

@@ -9,9 +9,8 @@
 
 namespace http {
 
-// Returns the parsed request, or nothing when the text is not a request this server accepts: a head
-// ended by CRLF CRLF, a request line "METHOD SP TARGET SP HTTP/1.x", header lines with a colon, no
-// Transfer-Encoding, and exactly Content-Length body bytes (0 when absent).
+// Returns the parsed request, or nothing when the text is not a whole request this server accepts
+// (read_request's rules; a text that read_request finds incomplete is refused too).
 [[nodiscard]] std::optional<ParsedRequest> parse_request(std::string_view text);
 
 }  // namespace http

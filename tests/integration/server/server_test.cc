@@ -45,6 +45,9 @@ TEST(Server, AnswersAtTheHeadWhenNoLengthIsSeen) {
   const Case cases[] = {
       {"no Content-Length", head + "\r\n", answer(200, "GET /status ")},
       {"blank before the colon", head + "Content-Length : 5\r\n\r\n", kBadRequest},
+      // Was closed unanswered after 3 s: the parser read 3 and the framing waited for 10 bytes.
+      {"blank before the colon, then a second length",
+       head + " Content-Length : 3\r\nContent-Length: 10\r\n\r\nabc", kBadRequest},
       {"negative length", head + "Content-Length: -5\r\n\r\n", kBadRequest},
   };
   for (const Case& c : cases) {
@@ -72,10 +75,8 @@ TEST(Server, WaitsForTheDeclaredBody) {
        "Content-Length: 11\r\n",
        {"hello", " world"},
        answer(200, "POST /import hello world")},
-      {"digits then letters wait for the digits' count",
-       "Content-Length: 5abc\r\n",
-       {"hel", "lo"},
-       kBadRequest},
+      // A malformed length is bad however many bytes follow: answered without waiting for a body.
+      {"digits then letters answered at once", "Content-Length: 5abc\r\n", {}, kBadRequest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

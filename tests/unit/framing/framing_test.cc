@@ -30,17 +30,21 @@ TEST(BytesStillNeeded, HeadAndContentLength) {
       {"length, no body yet", post + "Content-Length: 12\r\n\r\n", 12},
       {"length, part of the body", post + "Content-Length: 12\r\n\r\nabcde", 7},
       {"length, whole body", post + "Content-Length: 3\r\n\r\nabc", 0},
-      {"body longer than declared", post + "Content-Length: 3\r\n\r\nabcdef", 0},
+      {"body longer than declared: bad, for the gate at once", post + "Content-Length: 3\r\n\r\nabcdef", 0},
       {"length header first after the request line", "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\n", 2},
       {"name in capitals", post + "CONTENT-LENGTH: 4\r\n\r\n", 4},
       {"blanks around the value", post + "Content-Length: \t 5 \t\r\n\r\n", 5},
       {"leading zeros", post + "Content-Length: 007\r\n\r\n", 7},
-      {"digits then letters count as the digits", post + "Content-Length: 12abc\r\n\r\n", 12},
-      {"digits then NUL", post + "Content-Length: 3\0x\r\n\r\n"s, 3},
+      {"digits then letters: bad", post + "Content-Length: 12abc\r\n\r\n", 0},
+      {"digits then NUL: bad", post + "Content-Length: 3\0x\r\n\r\n"s, 0},
       {"only the first length counts", post + "Content-Length: 3\r\nContent-Length: 10\r\n\r\n", 3},
       {"largest signed value", post + "Content-Length: 9223372036854775807\r\n\r\nab", 9223372036854775805},
+      {"beyond the largest signed value: capped", post + "Content-Length: 9223372036854775808\r\n\r\n",
+       9223372036854775807},
+      {"blanks before the name: the gate's reading", post + "  Content-Length: 5\r\n\r\n", 5},
 
-      {"blank before the colon is not seen", post + "Content-Length : 5\r\n\r\n", 0},
+      // Once read as 3 by the parser and 10 here, which waited for bytes that never came.
+      {"blank before the colon: bad", post + " Content-Length : 3\r\nContent-Length: 10\r\n\r\nabc", 0},
       {"name inside another name is not seen", post + "X-Content-Length: 5\r\n\r\n", 0},
       {"length in the body is not seen", "POST / HTTP/1.1\r\n\r\nContent-Length: 5\r\n", 0},
       {"negative", post + "Content-Length: -5\r\n\r\n", 0},
@@ -48,8 +52,8 @@ TEST(BytesStillNeeded, HeadAndContentLength) {
       {"plus sign", post + "Content-Length: +5\r\n\r\n", 0},
       {"no digits", post + "Content-Length: abc\r\n\r\n", 0},
       {"empty value", post + "Content-Length:\r\n\r\n", 0},
-      {"one past the largest signed value", post + "Content-Length: 9223372036854775808\r\n\r\n", 0},
       {"far too many digits", post + "Content-Length: 99999999999999999999999\r\n\r\n", 0},
+      {"bad request line", "GET\r\nContent-Length: 5\r\n\r\n", 0},
   };
   for (const FramingCase& c : cases) {
     SCOPED_TRACE(c.name);

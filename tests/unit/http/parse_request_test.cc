@@ -23,7 +23,7 @@ TEST(ParseRequest, AcceptsAndRefusesByTheRules) {
       {"empty target", "GET  HTTP/1.1\r\n\r\n", true},
       {"empty method", " / HTTP/1.1\r\n\r\n", true},
       {"lower-case method", "get /status HTTP/1.1\r\n\r\n", true},
-      {"header with blanks", "GET / HTTP/1.1\r\n  Host \t:  x  \r\n\r\n", true},
+      {"header with blanks", "GET / HTTP/1.1\r\n  Host:  x \t \r\n\r\n", true},
       {"empty header name", "GET / HTTP/1.1\r\n: x\r\n\r\n", true},
       {"folded line is a plain header", "GET / HTTP/1.1\r\n a: b\r\n\r\n", true},
       {"body with length", "POST /import HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", true},
@@ -45,6 +45,8 @@ TEST(ParseRequest, AcceptsAndRefusesByTheRules) {
       {"lower-case protocol", "GET / http/1.1\r\n\r\n", false},
       {"six-byte version", "GET / HTTP/1\r\n\r\n", false},
       {"header without colon", "GET / HTTP/1.1\r\nHost\r\n\r\n", false},
+      {"blank between name and colon", "GET / HTTP/1.1\r\nHost :x\r\n\r\n", false},
+      {"tab between name and colon", "GET / HTTP/1.1\r\n  Host \t:  x  \r\n\r\n", false},
       {"transfer-encoding", "POST / HTTP/1.1\r\nTransfer-Encoding: identity\r\nContent-Length: 1\r\n\r\na",
        false},
       {"length with plus", "POST / HTTP/1.1\r\nContent-Length: +1\r\n\r\na", false},
@@ -80,7 +82,7 @@ TEST(ParseRequest, EveryPrefixOfAValidRequestIsRefused) {
 
 TEST(ParseRequest, FillsFields) {
   const auto parsed = parse_request(
-      "GET /status?x=1?y HTTP/1.1\r\nHOST :  127.0.0.1:45163 \t\r\nOrigin: a\r\nX-Ctl: \x01v\r\norigin: "
+      "GET /status?x=1?y HTTP/1.1\r\n HOST:  127.0.0.1:45163 \t\r\nOrigin: a\r\nX-Ctl: \x01v\r\norigin: "
       "b\r\n\r\n");
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->method, "GET");

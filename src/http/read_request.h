@@ -1,0 +1,33 @@
+// The one reader of request bytes: from the bytes received so far on one connection, whether a whole
+// request is there (and what it says), more bytes are needed, or the request is bad. The framing asks
+// it after every receive and the gate's parse uses its result, so the two never disagree on where a
+// request ends. Worker thread; pure; never throws for malformed input (only on lack of memory).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "http/request.h"
+
+namespace http {
+
+struct RequestRead {
+  enum class Outcome {
+    incomplete,  // the head has not ended, or the body is still short of its Content-Length
+    complete,    // `request` holds the request, and the bytes end exactly where it ends
+    bad,         // the bytes are not a request this server accepts; more bytes cannot change that
+  };
+  Outcome outcome = Outcome::incomplete;
+  // Incomplete only: the body bytes still to come once the head has ended; 0 while it has not (its
+  // length is then unknown).
+  std::uint64_t more = 0;
+  ParsedRequest request;  // complete only; empty otherwise
+};
+
+// Reads `bytes` as one request. The head ends at the first CRLF CRLF and is read only once it has
+// arrived; it must hold a request line "METHOD SP TARGET SP HTTP/1.x" and header lines with a colon
+// and no blank just before it, and no Transfer-Encoding. The body is exactly Content-Length bytes (0
+// when absent): fewer is incomplete, more (such as a second, pipelined request) is bad.
+[[nodiscard]] RequestRead read_request(std::string_view bytes);
+
+}  // namespace http
