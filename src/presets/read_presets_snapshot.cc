@@ -19,6 +19,9 @@ namespace presets {
 
 namespace {
 
+// The most presets room is made for before they are read; a larger garage grows as it is read.
+constexpr std::size_t kMostReserved = 1 << 16;
+
 // Slots whose product, when there is one, is the loadout's finish.
 constexpr int kPrimaryFinishSlot = 7;
 constexpr int kAccentFinishSlot = 12;
@@ -86,6 +89,13 @@ void read_team(const LoadoutWrapper& loadout, PresetsSnapshot& out) {
 void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
   const LoadoutSetWrapper equipped = save.GetEquippedLoadout();
   const ArrayWrapper<LoadoutSetWrapper> presets = save.GetPresets();
+  // Room for every entry up front (null entries aside, which may be many): each fresh block of a
+  // growing vector costs page faults on the game thread, and reserved pages that are never written
+  // cost nothing.
+  const std::size_t expected =
+      std::min(static_cast<std::size_t>(std::max(presets.Count(), 0)), kMostReserved);
+  out.presets.reserve(expected);
+  out.teams.reserve(2 * expected);
   for (int i = 0; i < presets.Count(); ++i) {
     const LoadoutSetWrapper preset = presets.Get(i);
     if (preset.IsNull()) continue;
@@ -104,6 +114,12 @@ void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
     // Two presets are the same when they carry the same game object; a null equipped set matches none.
     entry.equipped = preset.memory_address == equipped.memory_address;
     out.presets.push_back(entry);
+    if (out.presets.size() == 1) {
+      // Presets tend to be alike: room for as many items and name bytes per preset as the first one
+      // has, with a quarter to spare.
+      out.items.reserve((out.items.size() + 1) * expected * 5 / 4);
+      out.names.reserve((out.names.size() + 1) * expected * 5 / 4);
+    }
   }
 }
 
@@ -152,6 +168,9 @@ void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
     });
     entry.type_count = static_cast<std::uint32_t>(out.type_numbers.size() - entry.first_type);
     out.owned.push_back(entry);
+    // Copies tend to have alike attribute counts, as presets have alike items.
+    if (out.owned.size() == 1)
+      out.type_numbers.reserve((entry.type_count + 1) * out.owned.capacity() * 5 / 4);
   }
 }
 
