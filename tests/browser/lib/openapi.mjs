@@ -29,7 +29,7 @@ export function load_openapi() {
     // The validator of the body that `method path` documents for `status`, following a response $ref.
     response_validator(method, path, status) {
       const operation = spec.paths[path]?.[method.toLowerCase()];
-      let response = operation?.responses?.[String(status)];
+      const response = operation?.responses?.[String(status)];
       if (!response) throw new Error(`docs/openapi.yaml documents no ${status} for ${method} ${path}`);
       if (response.$ref) {
         const name = response.$ref.split('/').pop();

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { after, describe, it } from 'node:test';
 import { host_command, start_host, stop_host } from '../lib/host.mjs';
 import { describe_errors, load_openapi } from '../lib/openapi.mjs';
 import { PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
