@@ -1,17 +1,9 @@
-// The local companion page's preset cards, built with textContent only, and a preset written as the
-// text the plugin's import reads. Loaded before app.js, which uses these functions.
-'use strict';
+// The companion page's preset cards, built with textContent only: names are the user's own text. A
+// card shows its name and colours; its item tables are built only when it is first opened.
+import { node } from './page_elements.js';
 
 // The teams as the game numbers them in a preset (team 0 first).
 const TEAM_NAMES = ['Blue (team 0)', 'Orange (team 1)'];
-
-// One element with its text and class.
-function node(tag, text, class_name) {
-  const element = document.createElement(tag);
-  if (text !== undefined) element.textContent = String(text);
-  if (class_name) element.className = class_name;
-  return element;
-}
 
 function team_colors_text(team, index) {
   if (team === null || typeof team !== 'object') return TEAM_NAMES[index] + ': no loadout';
@@ -61,7 +53,7 @@ function render_team(team, index) {
 }
 
 // A card's item tables are built when it is first opened: a large garage has thousands of rows.
-function fill_card_body(body, preset) {
+export function fill_card_body(body, preset) {
   if (body.hasChildNodes()) return;
   const teams = node('div', undefined, 'teams');
   const pair = Array.isArray(preset.teams) ? preset.teams : [null, null];
@@ -69,7 +61,7 @@ function fill_card_body(body, preset) {
   body.append(teams);
 }
 
-function render_card(preset, index) {
+export function render_card(preset, index) {
   const entry = node('li', undefined, preset.equipped ? 'preset equipped' : 'preset');
   entry.dataset.index = String(index);
   entry.id = 'preset-' + index;
@@ -84,6 +76,8 @@ function render_card(preset, index) {
   const colors = node('span', undefined, 'team-colors');
   colors.append(node('span', team_colors_text(pair[0], 0)), node('span', team_colors_text(pair[1], 1)));
   summary.append(title, colors);
+  // The list is one Tab stop (list_keys.js): its controls start out of the Tab order.
+  summary.tabIndex = -1;
   const body = node('div', undefined, 'preset-body');
   details.append(summary, body);
   if (preset.equipped) {
@@ -92,25 +86,8 @@ function render_card(preset, index) {
   }
   const copy = node('button', 'Copy as preset text', 'copy secondary');
   copy.type = 'button';
+  copy.tabIndex = -1;
   copy.setAttribute('aria-describedby', name.id);
   entry.append(details, copy);
   return entry;
-}
-
-// The preset in the text the plugin's import reads: its name, each team's colours, each item.
-// Instance ids are not part of it: the import picks the user's copy by product, paint and editions.
-function preset_text(preset) {
-  // The name line ends at the first line break; the import drops control characters anyway.
-  const lines = ['name ' + String(preset.name).replace(/[\u0000-\u001f\u007f]/g, '')];
-  const pair = Array.isArray(preset.teams) ? preset.teams : [];
-  pair.forEach((team, index) => {
-    if (team) lines.push(`color ${index} ${team.primary} ${team.accent}`);
-  });
-  pair.forEach((team, index) => {
-    if (!team) return;
-    for (const item of team.items) {
-      lines.push(`item ${index} ${item.slot} ${item.product} ${item.paint} ${item.team} ${item.edition}`);
-    }
-  });
-  return lines.join('\n') + '\n';
 }
