@@ -48,7 +48,7 @@ ui.preset_list.addEventListener('click', (event) => {
   const preset = state.presets[Number(button.closest('li').dataset.index)];
   if (preset) copy_text(button, preset_text(preset), 'the preset text of \u201c' + preset.name + '\u201d');
 });
-wire_list_keys(ui.preset_list);
+wire_list_keys(ui.preset_list, ui.list_keys);
 ui.preset_list.addEventListener('toggle', (event) => {
   if (event.target instanceof HTMLDetailsElement && event.target.open) fill_card_of(event.target);
 }, true);

@@ -28,10 +28,16 @@ const MOVES = {
   End: (at, count) => count - 1,
 };
 
-export function wire_list_keys(list) {
+// `hint` tells the keys; it is shown while the keyboard is in the list, read out by its
+// aria-describedby otherwise.
+export function wire_list_keys(list, hint) {
   list.addEventListener('focusin', (event) => {
     const control = event.target.closest('summary, .copy');
     if (control && list.contains(control)) make_stop(list, control);
+    hint.classList.toggle('visually-hidden', !event.target.matches(':focus-visible'));
+  });
+  list.addEventListener('focusout', (event) => {
+    if (!list.contains(event.relatedTarget)) hint.classList.add('visually-hidden');
   });
   list.addEventListener('keydown', (event) => {
     if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;

@@ -17,6 +17,7 @@ export const ui = {
   presets_message: by_id('presets-message'),
   presets_stale: by_id('presets-stale'),
   presets_empty: by_id('presets-empty'),
+  list_keys: by_id('list-keys'),
   preset_list: by_id('preset-list'),
   import_form: by_id('import-form'),
   preset_text: by_id('preset-text'),

@@ -2,7 +2,7 @@
 // buttons, the preset list and the message boxes all follow `state`. Used by the actions and app.js.
 import { action_buttons, node, plugin_buttons, ui } from './page_elements.js';
 import { reset_stop } from './list_keys.js';
-import { render_card } from './preset_cards.js';
+import { render_cards } from './preset_cards.js';
 
 // connection: 'idle' (never tried), 'connecting', 'connected' (the plugin answered last time),
 // 'failed' (the last call got no answer). game: what the last /presets said of the game.
@@ -85,9 +85,7 @@ export function lost_plugin() {
 export function render_presets(presets) {
   ui.presets_empty.textContent = presets.length === 0 ? 'You have no saved presets.' : '';
   ui.presets_empty.hidden = presets.length !== 0;
-  const cards = document.createDocumentFragment();
-  presets.forEach((preset, index) => cards.append(render_card(preset, index)));
-  ui.preset_list.replaceChildren(cards);
+  render_cards(ui.preset_list, presets);
   reset_stop(ui.preset_list);
 }
 
