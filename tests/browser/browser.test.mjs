@@ -12,6 +12,7 @@ import './suites/page_keyboard.mjs';
 import './suites/page_states.mjs';
 import './suites/page_phone.mjs';
 import './suites/page_accessibility.mjs';
+import './suites/companion_flow.mjs';
 import './suites/origins.mjs';
 import './suites/companion.mjs';
 import './suites/probing_page.mjs';
