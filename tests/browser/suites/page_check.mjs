@@ -2,15 +2,13 @@
 // the plugin's own answer (400 or 200) must agree with the page's check, and a refused text is named
 // by its first bad line and why. In the page, a refused text is not sent, and Ctrl+Enter imports.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { check_preset_text } from '../../../site/bakkesmod/preset_check.js';
-import { launch_browser } from '../lib/browser.mjs';
-import { start_host, stop_host } from '../lib/host.mjs';
+import { browser_fixture, wait_until_idle } from '../lib/fixture.mjs';
 import { PAGE_PORT, PLUGIN_PORT } from '../lib/paths.mjs';
-import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { plugin_request } from '../lib/servers.mjs';
 
 const ORIGIN = `http://localhost:${PAGE_PORT}`;
-const PAGE = `${ORIGIN}/bakkesmod/`;
 const ITEM = 'item 0 0 23 0 0 0';
 const items = (count) => Array.from({ length: count }, () => ITEM).join('\n');
 
@@ -53,25 +51,11 @@ const TEXTS = [
 ];
 
 describe('companion page: the preset text checked before it is sent', { timeout: 180000 }, () => {
-  let host;
-  let page_server;
-  let browser;
+  const fx = browser_fixture({ host: {} });
   let page;
 
   before(async () => {
-    page_server = await start_page_server(PAGE_PORT);
-    host = await start_host();
-    browser = await launch_browser();
-    page = await browser.context.newPage();
-    await page.goto(PAGE);
-    await page.click('#connect');
-    await page.waitForSelector('#preset-list > li');
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-    await stop_host(host);
+    page = await fx.connect();
   });
 
   it('refuses exactly what the plugin refuses, and names the first bad line and why', async () => {
@@ -94,7 +78,7 @@ describe('companion page: the preset text checked before it is sent', { timeout:
     await page.fill('#preset-text', 'name Checked\ncolor 0 1 2\nitem 0 0 23 0 0 0 \n');
     await page.click('#import-button');
     await page.waitForSelector('#import-message:not([hidden])');
-    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    await wait_until_idle(page);
     assert.equal(await page.textContent('#import-message'),
                  'Line 3: a space after the last number: nothing may follow it. The text was not sent; see the format below.');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'import-message');

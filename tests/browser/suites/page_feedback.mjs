@@ -5,7 +5,7 @@ import path from 'node:path';
 import { describe, it } from 'node:test';
 import { browser_fixture, wait_until_idle } from '../lib/fixture.mjs';
 import { host_command } from '../lib/host.mjs';
-import { PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
+import { PAGE_PORT, PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
 
 const GARAGE = path.join(fixtures_dir, 'browser_garage.json');
 const GOOD_TEXT = 'name Feedback\ncolor 0 3 4\nitem 0 0 23 5 0 0\nitem 0 3 0 0 0 0\n';

@@ -5,13 +5,9 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { start_host, stop_host } from '../lib/host.mjs';
-import { PAGE_PORT, build_dir } from '../lib/paths.mjs';
-import { start_page_server, stop_page_server } from '../lib/servers.mjs';
-
-const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
+import { before, describe, it } from 'node:test';
+import { PAGE_URL, browser_fixture, wait_until_idle } from '../lib/fixture.mjs';
+import { build_dir } from '../lib/paths.mjs';
 const PRESETS = 250;
 
 // The focused element, as '#id' or as 'card N summary' / 'card N copy' (N from 1) in the list.
@@ -25,36 +21,26 @@ function focused(page) {
 }
 
 describe('companion page: keyboard', { timeout: 180000 }, () => {
-  let work;
-  let host;
-  let page_server;
-  let browser;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-keyboard-'));
+  const garage = path.join(work, 'garage.json');
+  const fx = browser_fixture({
+    prepare: () => fs.writeFileSync(garage, execFileSync(path.join(build_dir, 'make_garage'),
+      ['--owned', '300', '--presets', String(PRESETS), '--slots', '20'], { maxBuffer: 64 << 20 })),
+    host: () => ({ garage }),
+    launch: { viewport: { width: 1280, height: 800 } },
+  });
   let page;
 
   before(async () => {
-    work = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-keyboard-'));
-    const garage = path.join(work, 'garage.json');
-    fs.writeFileSync(garage, execFileSync(path.join(build_dir, 'make_garage'),
-      ['--owned', '300', '--presets', String(PRESETS), '--slots', '20'], { maxBuffer: 64 << 20 }));
-    page_server = await start_page_server(PAGE_PORT);
-    host = await start_host({ garage });
-    browser = await launch_browser({ viewport: { width: 1280, height: 800 } });
-    page = await browser.context.newPage();
-    await page.goto(PAGE);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-    await stop_host(host);
-    if (work) fs.rmSync(work, { recursive: true, force: true });
+    fx.on_end(() => fs.rmSync(work, { recursive: true, force: true }));
+    page = await fx.open();
   });
 
   it('takes at most 5 Tab presses from Connect to the text box with 250 presets', async () => {
     await page.focus('#connect');
     await page.keyboard.press('Enter');
     await page.waitForFunction((count) => document.querySelectorAll('#preset-list > li').length === count, PRESETS);
-    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    await wait_until_idle(page);
     assert.equal(await focused(page), '#connect');
     const path_taken = [];
     while (path_taken.length < 2 * PRESETS + 10 && path_taken.at(-1) !== '#preset-text') {
@@ -90,7 +76,7 @@ describe('companion page: keyboard', { timeout: 180000 }, () => {
   });
 
   it('has a skip link to Import as the first Tab stop', async () => {
-    await page.goto(PAGE);
+    await page.goto(PAGE_URL);
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), '#skip-to-import');
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Skip to Import');

@@ -6,13 +6,9 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { start_host, stop_host } from '../lib/host.mjs';
-import { PAGE_PORT, repo_root } from '../lib/paths.mjs';
-import { start_page_server, stop_page_server } from '../lib/servers.mjs';
-
-const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
+import { describe, it } from 'node:test';
+import { PAGE_URL, browser_fixture } from '../lib/fixture.mjs';
+import { repo_root } from '../lib/paths.mjs';
 const AXE_SOURCE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const PHONE = { width: 390, height: 844 };
 
@@ -33,42 +29,19 @@ async function save_screenshot(page, name) {
   fs.writeFileSync(path.join(folder, name), await page.screenshot({ fullPage: true }));
 }
 
-async function connected_page(browser, viewport, scheme) {
-  const page = await browser.context.newPage();
+async function connected_page(fx, viewport, scheme) {
+  const page = await fx.new_page();
   await page.setViewportSize(viewport);
   await page.emulateMedia({ colorScheme: scheme });
-  await page.goto(PAGE);
-  await page.click('#connect');
-  await page.waitForSelector('#preset-list > li');
-  await page.waitForFunction(() => !document.body.classList.contains('busy'));
-  return page;
+  await page.goto(PAGE_URL);
+  return fx.connect({ page });
 }
 
 describe('companion page: phone width and both colour schemes', { timeout: 180000 }, () => {
-  let host;
-  let page_server;
-  let browser;
-  let page;
-
-  before(async () => {
-    page_server = await start_page_server(PAGE_PORT);
-    host = await start_host();
-    browser = await launch_browser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-    await stop_host(host);
-  });
-
-  afterEach(async () => {
-    await page?.close();
-    page = undefined;
-  });
+  const fx = browser_fixture({ host: {} });
 
   it('at 390 px: no sideways scrolling, closed cards in a few whole lines, controls of 44 x 44 px', async () => {
-    page = await connected_page(browser, PHONE, 'light');
+    const page = await connected_page(fx, PHONE, 'light');
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= PHONE.width, 'the page scrolls sideways');
     const cards = await page.$$eval('#preset-list > li:not(.equipped)', (entries) => entries.map((entry) => {
       const summary = entry.querySelector('summary');
@@ -105,7 +78,7 @@ describe('companion page: phone width and both colour schemes', { timeout: 18000
   for (const viewport of [{ width: 1280, height: 800 }, PHONE]) {
     for (const scheme of ['light', 'dark']) {
       it(`axe finds nothing serious at ${viewport.width} px in ${scheme} colours, with a card open and an error shown`, async () => {
-        page = await connected_page(browser, viewport, scheme);
+        const page = await connected_page(fx, viewport, scheme);
         await page.click('#preset-list > li:nth-child(2) summary');
         await page.waitForSelector('#preset-list > li:nth-child(2) table');
         await page.keyboard.press('ArrowDown');  // the list's key hint shows

@@ -7,15 +7,13 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { preset_text } from '../../../site/bakkesmod/preset_text.js';
-import { launch_browser } from '../lib/browser.mjs';
-import { start_host, stop_host } from '../lib/host.mjs';
+import { browser_fixture, wait_until_idle } from '../lib/fixture.mjs';
 import { PAGE_PORT, repo_root } from '../lib/paths.mjs';
-import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { plugin_request } from '../lib/servers.mjs';
 
 const ORIGIN = `http://localhost:${PAGE_PORT}`;
-const PAGE = `${ORIGIN}/bakkesmod/`;
 const API_MD = fs.readFileSync(path.join(repo_root, 'docs/api.md'), 'utf8');
 const MODULE = fs.readFileSync(path.join(repo_root, 'site/bakkesmod/preset_text.js'), 'utf8');
 
@@ -96,34 +94,20 @@ function doc_block(lead, language) {
 }
 
 describe('companion page: copy as preset text follows the documented recipe', { timeout: 180000 }, () => {
-  let work;
-  let host;
-  let page_server;
-  let browser;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-recipe-'));
+  const garage = path.join(work, 'garage.json');
+  const fx = browser_fixture({
+    prepare: () => fs.writeFileSync(garage, JSON.stringify(recipe_garage())),
+    host: () => ({ garage }),
+    clipboard: ORIGIN,
+  });
   let page;
   let document_json;
 
   before(async () => {
-    work = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-recipe-'));
-    const garage = path.join(work, 'garage.json');
-    fs.writeFileSync(garage, JSON.stringify(recipe_garage()));
-    page_server = await start_page_server(PAGE_PORT);
-    host = await start_host({ garage });
+    fx.on_end(() => fs.rmSync(work, { recursive: true, force: true }));
     document_json = await presets_document();
-    browser = await launch_browser();
-    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ORIGIN });
-    page = await browser.context.newPage();
-    await page.goto(PAGE);
-    await page.click('#connect');
-    await page.waitForSelector('#connection-state[data-state="connected"]');
-    await page.waitForSelector('#preset-list > li');
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-    await stop_host(host);
-    if (work) fs.rmSync(work, { recursive: true, force: true });
+    page = await fx.connect();
   });
 
   it("api.md's JavaScript recipe is the page's module, and its Python recipe writes the same texts", () => {
@@ -162,7 +146,7 @@ describe('companion page: copy as preset text follows the documented recipe', { 
       ]);
       assert.equal(response.status(), 200, `${JSON.stringify(document_json.presets[i].name)}: ${await response.text()}`);
       await page.waitForSelector('#report:not([hidden])');
-      await page.waitForFunction(() => !document.body.classList.contains('busy'));
+      await wait_until_idle(page);
       const imported = (await presets_document()).presets[0];
       assert.deepEqual(read_back(imported, wanted), wanted, JSON.stringify(document_json.presets[i].name));
     }

@@ -2,19 +2,14 @@
 // Refresh and an Import are told apart and neither "may still happen"), and that Connect clears the
 // errors of earlier attempts.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { host_command, start_host, stop_host } from '../lib/host.mjs';
+import { describe, it } from 'node:test';
+import { browser_fixture, wait_until_idle as idle } from '../lib/fixture.mjs';
+import { host_command } from '../lib/host.mjs';
 import { PAGE_PORT } from '../lib/paths.mjs';
-import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { plugin_request } from '../lib/servers.mjs';
 
 const ORIGIN = `http://localhost:${PAGE_PORT}`;
-const PAGE = `${ORIGIN}/bakkesmod/`;
 const MESSAGES = ['#connection-message', '#presets-message', '#import-message'];
-
-function idle(page) {
-  return page.waitForFunction(() => !document.body.classList.contains('busy'));
-}
 
 async function shown_messages(page) {
   const shown = [];
@@ -23,35 +18,11 @@ async function shown_messages(page) {
 }
 
 describe('companion page: withdrawn tasks and old errors', { timeout: 180000 }, () => {
-  let host;
-  let page_server;
-  let browser;
-  let page;
-
-  before(async () => {
-    page_server = await start_page_server(PAGE_PORT);
-    browser = await launch_browser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-  });
-
-  afterEach(async () => {
-    await page?.close();
-    page = undefined;
-    await stop_host(host);
-    host = undefined;
-  });
+  const fx = browser_fixture();
 
   it('words a withdrawn Refresh and a withdrawn Import apart, and the import never runs', async () => {
-    host = await start_host();
-    page = await browser.context.newPage();
-    await page.goto(PAGE);
-    await page.click('#connect');
-    await page.waitForSelector('#preset-list > li');
-    await idle(page);
+    const host = await fx.start_host();
+    const page = await fx.connect();
     await host_command(host, 'sim drop on');
 
     await page.click('#refresh');
@@ -77,12 +48,8 @@ describe('companion page: withdrawn tasks and old errors', { timeout: 180000 }, 
   });
 
   it('Connect clears the errors of earlier attempts', async () => {
-    host = await start_host();
-    page = await browser.context.newPage();
-    await page.goto(PAGE);
-    await page.click('#connect');
-    await page.waitForSelector('#preset-list > li');
-    await idle(page);
+    const host = await fx.start_host();
+    const page = await fx.connect();
     // An import error, then the plugin goes away: a Refresh error and a Connect error.
     await page.fill('#preset-text', 'name X\n');
     await page.click('#import-button');
