@@ -12,12 +12,13 @@ if [ -z "${LIVERYDOCK_NETNS:-}" ]; then
   exec unshare "${userns[@]}" -n env LIVERYDOCK_NETNS=1 bash "$0" "$@"
 fi
 ip link set lo up
+trap "" PIPE  # a host that has ended must not end this script when told to quit
 zip=$(realpath "$1") version=$2 source=$3
 wine=$(command -v wine64 || command -v wine)
 fail() { echo "FAIL: $*" >&2; [ -f "$work/stderr" ] && sed 's/^/host stderr: /' "$work/stderr" >&2; exit 1; }
 
 work=$(dirname "$zip")/devkit-run
-export WINEPREFIX=$(dirname "$zip")/wineprefix-devkit WINEDEBUG=-all WINEPATH=
+export WINEPREFIX=$(dirname "$zip")/wineprefix-devkit WINEDEBUG=-all,err+module WINEPATH=
 rm -rf "$work"
 mkdir -p "$work/kit"
 "$source/scripts/lib/wine-prefix.sh" "$WINEPREFIX"
