@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The development kit as a site developer on Windows uses it: unpacked into an empty folder, the host
 # started there under Wine with nothing else on its path (WINEPATH empty, a Wine prefix of its own),
-# then GET /status and GET /presets as the companion page sends them, and `quit`. Runs in a network
+# then GET /status and GET /presets as the companion page sends them, and `quit`; and the page served
+# from the kit's site folder as its README says (python -m http.server 8080 --bind 127.0.0.1). Runs in a network
 # namespace of its own, as the host's port 45163 is fixed; the Wine server, which owns the sockets,
 # starts inside it too.
 #   devkit_under_wine.sh ZIP VERSION SOURCE_DIR
@@ -30,7 +31,9 @@ mkfifo "$work/stdin"
 (cd "$kit" && exec "$wine" ./liverydock-host.exe <"$work/stdin" >"$work/stdout" 2>"$work/stderr") &
 host_pid=$!
 exec 3>"$work/stdin"
+page_pid=""
 stop_host() {
+  [ -z "$page_pid" ] || kill "$page_pid" 2>/dev/null || true
   echo quit >&3 2>/dev/null || true
   exec 3>&-
   for _ in $(seq 1 100); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
@@ -58,6 +61,16 @@ body=${presets%$'\n'*}
 echo "GET /presets: $code ${body:0:80}"
 [ "$code" = 200 ] || fail "GET /presets answered $code: $body"
 echo "$body" | grep -q '^{"presets":\[{"name":"Night run"' || fail "GET /presets is not the sample garage: ${body:0:200}"
+
+(cd "$kit/site" && exec python3 -m http.server 8080 --bind 127.0.0.1 >/dev/null 2>&1) &
+page_pid=$!
+page=""
+for _ in $(seq 1 100); do
+  page=$(curl -s -m 2 http://127.0.0.1:8080/bakkesmod/) && break
+  sleep 0.1
+done
+echo "$page" | grep -q '<script src="app.js"' || fail "the kit's site folder does not serve /bakkesmod/: ${page:0:200}"
+echo "GET http://127.0.0.1:8080/bakkesmod/: the companion page"
 
 stop_host
 trap - EXIT
