@@ -21,6 +21,8 @@ cmake --build "$build" --target pluginsdk_static >/dev/null
 cmake --install "$build" --component sdk --prefix "$work/host-sdk" >/dev/null
 [ -f "$work/host-sdk/include/pluginsdk/plugin.h" ] && [ -f "$work/host-sdk/lib/libpluginsdk.a" ] ||
   fail "the sdk install component did not lay out include/pluginsdk/plugin.h and lib/libpluginsdk.a"
+[ ! -e "$work/host-sdk/include/pluginsdk/sim" ] && [ -z "$(ls "$work/host-sdk/lib" | grep -v '^libpluginsdk\.a$')" ] ||
+  fail "the sdk install component laid out more than the SDK's surface: $(cd "$work/host-sdk" && find . -type f | sort | tr '\n' ' ')"
 
 cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
