@@ -13,6 +13,8 @@ endif()
 if(NOT EXISTS ${host_sdk_dir}/include/pluginsdk/plugin.h)
   message(FATAL_ERROR "LIVERYDOCK_HOST_SDK_DIR: ${host_sdk_dir}/include/pluginsdk/plugin.h is missing")
 endif()
+# Searched again at every configure, so that a changed LIVERYDOCK_HOST_SDK_DIR is followed.
+unset(LIVERYDOCK_HOST_SDK_LIBRARY CACHE)
 find_library(LIVERYDOCK_HOST_SDK_LIBRARY NAMES pluginsdk PATHS ${host_sdk_dir}/lib
              NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT LIVERYDOCK_HOST_SDK_LIBRARY)
