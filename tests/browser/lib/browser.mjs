@@ -76,8 +76,7 @@ async function launch_chromium(program, { args, viewport, ...options }) {
 
 async function launch_firefox(program, { args, viewport, ...options }) {
   if (Object.keys(options).length) throw new Error(`firefox: unsupported options ${Object.keys(options).join(', ')}`);
-  // puppeteer-core never downloads a browser; the variable keeps any other puppeteer package from it.
-  process.env.PUPPETEER_SKIP_DOWNLOAD = '1';
+  // puppeteer-core (unlike puppeteer) has no browser download; it starts only the program named here.
   const { default: puppeteer } = await import('puppeteer-core');
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-firefox-'));
   let browser;
