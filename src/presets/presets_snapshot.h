@@ -59,9 +59,9 @@ struct SnapshotCopy {
 };
 
 // What the presets document needs, copied from the game. Presets, teams and owned copies stand in the
-// game's order (null entries left out). `owned` holds every copy, or, when the presets name few, only
-// the copies whose instance id some item names; a copy whose id comes again later is kept, and the
-// writer lets the later one win.
+// game's order (null entries left out). `owned` holds every copy, or, when the presets name few, the
+// copies whose instance id some item names (and a few more, which no item names); a copy whose id comes again
+// later is kept, and the writer lets the later one win.
 struct PresetsSnapshot {
   std::vector<SnapshotPreset> presets;
   std::vector<SnapshotTeam> teams;

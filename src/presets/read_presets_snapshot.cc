@@ -10,7 +10,6 @@
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/items_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
-#include "presets/flat_hash_index.h"
 #include "presets/item_attributes.h"
 #include "presets/paint_block.h"
 #include "presets/presets_snapshot.h"
@@ -18,6 +17,13 @@
 namespace presets {
 
 namespace {
+
+// Copies are filtered by the ids that items name while there are fewer than this many items per copy.
+constexpr std::size_t kNamedFilterItemsPerCopy = 4;
+// The bitmap of named ids: a power of two of bits, at least 16 per item (about 6 % of the unnamed
+// copies then pass as named).
+constexpr std::size_t kNamedBitsPerItem = 16;
+constexpr std::size_t kFewestNamedBits = 1024;
 
 // The most presets room is made for before they are read; a larger garage grows as it is read.
 constexpr std::size_t kMostReserved = 1 << 16;
@@ -134,32 +140,43 @@ struct IdHash {
     return h ^ (h >> 31);
   }
 };
-struct IdOf {
-  const ProductInstanceID& operator()(const ProductInstanceID& id) const { return id; }
-};
 
 // Reads the owned copies after the presets. Decoding attributes is most of the game thread's work, so
-// when the presets' items are fewer than half the copies, only the copies they name are read (a copy
-// no item names never reaches the document). Measured at 5,000 copies: 0.18 ms instead of 0.8 ms at
-// 10 presets, 0.44-0.54 instead of 0.79 at 50; but 1.16 instead of 0.98 ms at 250 presets and 2.2-2.8
-// instead of 1.5-1.9 at 1,000, where the set of named ids costs more than the copies it skips.
+// unless the presets hold many more items than there are copies, a copy whose id no item names is
+// skipped before its attributes are read (it never reaches the document). The test is a bitmap of the
+// named ids' hashes, about 16 bits per item: cheaper than a hash set, which cost more than it saved
+// at 250 presets. Measured at 5,000 copies, in the same runs: 0.16 ms instead of 0.9 ms at 10
+// presets, 0.41 instead of 0.92-0.95 at 50, 0.90-0.92 instead of 1.00-1.01 at 250 (86 % of the copies
+// are named there); at 1,000 presets (40,000 items) every copy is named and the bitmap is not built.
 void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
   TypeNameNumbers numbers(out.type_names);
   const ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
   const auto owned_count = static_cast<std::size_t>(std::max(owned.Count(), 0));
-  const bool only_named = out.items.size() * 2 < owned_count;
-  FlatHashIndex<ProductInstanceID, IdOf, IdHash> named;
+  const bool only_named = out.items.size() < kNamedFilterItemsPerCopy * owned_count;
+  // One bit per hash value, set for every named id: a clear bit proves a copy is named by no item;
+  // a set bit may be a collision, which only keeps a copy the document does not use.
+  std::vector<std::uint64_t> named_bits;
+  std::size_t mask = 0;
   if (only_named) {
-    named.reserve(out.items.size());
-    for (const SnapshotItem& item : out.items) named.insert(item.instance);
+    std::size_t bits = kFewestNamedBits;
+    while (bits < kNamedBitsPerItem * out.items.size()) bits *= 2;
+    named_bits.assign(bits / 64, 0);
+    mask = bits - 1;
+    for (const SnapshotItem& item : out.items) {
+      const std::size_t bit = static_cast<std::size_t>(IdHash{}(item.instance)) & mask;
+      named_bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
   }
-  out.owned.reserve(only_named ? out.items.size() : owned_count);
+  out.owned.reserve(owned_count);
   for (int i = 0; i < owned.Count(); ++i) {
     const OnlineProductWrapper copy = owned.Get(i);
     if (copy.IsNull()) continue;
     SnapshotCopy entry;
     entry.id = copy.GetInstanceIDV2();
-    if (only_named && named.find(entry.id) == named.npos) continue;
+    if (only_named) {
+      const std::size_t bit = static_cast<std::size_t>(IdHash{}(entry.id)) & mask;
+      if ((named_bits[bit / 64] >> (bit % 64) & 1) == 0) continue;
+    }
     entry.first_type = static_cast<std::uint32_t>(out.type_numbers.size());
     decode_attributes(copy.GetAttributes(), entry, [&](const std::string& type) {
       const std::uint32_t number = numbers.number_of(type);

@@ -77,9 +77,10 @@ TEST(PreviousDocumentDifferential, GeneratedGarages) {
       {"almost everything null", {0, 60, 12, 20, 2, 90, 10}},
       {"almost everything stray", {0, 60, 12, 20, 4, 5, 90}},
       {"many attributes", {0, 80, 8, 20, 12, 10, 10}},
-      // Fewer items than half the copies: the snapshot reads only the copies that items name.
+      // Fewer items than four per copy: the snapshot skips copies that no item names.
       {"few presets among many copies", {0, 600, 3, 20, 3}},
       {"few presets among many irregular copies", {0, 600, 4, 20, 3, 20, 30}},
+      {"most copies named", {0, 300, 20, 20, 3, 10, 10}},
   };
   for (const GeneratedCase& c : cases) {
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
