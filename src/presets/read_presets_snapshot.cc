@@ -167,7 +167,9 @@ void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
       named_bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
-  out.owned.reserve(owned_count);
+  // A filtered snapshot holds at most one copy per item, but for a few that pass the bitmap by chance.
+  out.owned.reserve(only_named ? std::min(owned_count, out.items.size() + out.items.size() / 8)
+                               : owned_count);
   for (int i = 0; i < owned.Count(); ++i) {
     const OnlineProductWrapper copy = owned.Get(i);
     if (copy.IsNull()) continue;
