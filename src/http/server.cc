@@ -73,7 +73,7 @@ Server::~Server() {
 }
 
 void Server::run() {
-  ConnectionTable table;
+  ConnectionTable table({}, &refusals_);
   std::vector<net::Watch> watches;
   while (!stopping_.load()) {
     // The wake-up pair first, the listener second when a connection could be taken, then the table.
@@ -148,7 +148,8 @@ void Server::answer_complete(ConnectionTable& table) {
   while (!stopping_.load()) {
     const auto connection = table.next_complete();
     if (!connection) return;
-    std::string text = handle_request(table.request(*connection), port_, allowed_origins_, handler_);
+    std::string text =
+        handle_request(table.request(*connection), port_, allowed_origins_, handler_, &refusals_);
     table.answer(*connection, std::move(text), now_ms());
     write_to(table, *connection);
   }
