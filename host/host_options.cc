@@ -96,7 +96,8 @@ std::string host_usage() {
          "\n"
          "Commands, one per line on standard input:\n"
          "  liverydock_presets        the plugin's command: write liverydock/presets.json in the data "
-         "folder\n" +
+         "folder\n"
+         "  liverydock_status         the plugin's command: whether it listens, and what it refused\n" +
          host_commands_help() +
          "\n"
          "The plugin's console lines go to standard output, the host's own messages to standard error.\n";
@@ -106,7 +107,7 @@ std::string host_version() { return "liverydock-host " LIVERYDOCK_VERSION_TEXT "
 
 std::string host_commands_help() {
   return "  help                      list the commands\n"
-         "  plugin load|unload|reload load, unload or reload the plugin library\n"
+         "  plugin load|unload|reload load, unload or reload the plugin (its name may follow)\n"
          "  sim inventory on|off      whether the game gives the user's inventory\n"
          "  sim presets on|off        whether the game gives the user's saved presets\n"
          "  sim stall MS              the game thread sleeps MS milliseconds at its next tick\n"

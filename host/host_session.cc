@@ -118,8 +118,29 @@ void run_sim_command(HostSession& session, std::string_view line, const std::vec
   }
 }
 
+// The name a player types after `plugin load`: the library's file name without its extension.
+std::string plugin_name(const HostSession& session) { return session.plugin_file.stem().string(); }
+
+// True when `name` is the plugin's name, in any letter case (Windows file names ignore case).
+bool names_the_plugin(const HostSession& session, const std::string& name) {
+  const std::string own = plugin_name(session);
+  return name.size() == own.size() && std::equal(name.begin(), name.end(), own.begin(), [](char a, char b) {
+           const auto lower = [](char c) {
+             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+           };
+           return lower(a) == lower(b);
+         });
+}
+
+// `plugin load|unload|reload`, bare or followed by the plugin's name, as players type it in the game.
 void run_plugin_command(HostSession& session, const std::vector<std::string>& words) {
-  const std::string what = words.size() == 2 ? words[1] : "";
+  const std::string what = words.size() == 2 || words.size() == 3 ? words[1] : "";
+  const bool known = what == "load" || what == "unload" || what == "reload";
+  if (known && words.size() == 3 && !names_the_plugin(session, words[2])) {
+    print_host_message("plugin " + what + ": no plugin named " + words[2] + " (this host loads " +
+                       plugin_name(session) + ")");
+    return;
+  }
   if (what == "load") {
     if (session.plugin) {
       print_host_message("plugin load: a plugin is loaded already");
@@ -136,7 +157,7 @@ void run_plugin_command(HostSession& session, const std::vector<std::string>& wo
     unload_session_plugin(session);
     load_session_plugin(session);
   } else {
-    print_host_message("usage: plugin load|unload|reload");
+    print_host_message("usage: plugin load|unload|reload [" + plugin_name(session) + "]");
   }
 }
 

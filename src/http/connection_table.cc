@@ -8,7 +8,8 @@
 
 namespace http {
 
-ConnectionTable::ConnectionTable(ConnectionLimits limits) : limits_(limits) {}
+ConnectionTable::ConnectionTable(ConnectionLimits limits, RefusalCounts* refusals)
+    : limits_(limits), refusals_(refusals) {}
 
 ConnectionTable::Connection* ConnectionTable::find(ConnectionId id) {
   for (Connection& c : connections_) {
@@ -77,6 +78,7 @@ void ConnectionTable::received(ConnectionId id, std::string_view bytes, Millis n
     c->bytes = format_response(413, "", error_response(413, "too large").body, "");
     c->too_large = true;
     c->phase = Phase::writing;
+    count_refusal(refusals_, &RefusalCounts::too_large);
   } else if (bytes_still_needed(c->bytes) == 0) {
     c->phase = Phase::complete;
   }
@@ -145,7 +147,13 @@ void ConnectionTable::expire(Millis now) {
   std::vector<ConnectionId> due;
   for (const Connection& c : connections_) {
     // A complete request is handed to the gate in the same pass that completed it; it is never cut.
-    if (c.phase != Phase::complete && deadline(c) <= now) due.push_back(c.id);
+    if (c.phase == Phase::complete || deadline(c) > now) continue;
+    due.push_back(c.id);
+    // A request begun, or an answer not taken, counts; a silent connection and the end of a 413's
+    // discarding do not.
+    const bool begun = c.phase == Phase::reading && !c.bytes.empty();
+    if (begun || (c.phase == Phase::writing && !c.too_large))
+      count_refusal(refusals_, &RefusalCounts::timed_out);
   }
   for (ConnectionId id : due) close(id);
 }

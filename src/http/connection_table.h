@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "http/refusal_counts.h"
+
 namespace http {
 
 using ConnectionId = std::uintptr_t;  // the socket handle; unique among open connections
@@ -49,7 +51,9 @@ struct Interest {
 
 class ConnectionTable {
  public:
-  explicit ConnectionTable(ConnectionLimits limits = {});
+  // `refusals`, when given, counts the 413 answers and the connections that time out with a request
+  // begun or an answer unsent; it must outlive the table.
+  explicit ConnectionTable(ConnectionLimits limits = {}, RefusalCounts* refusals = nullptr);
 
   // True when a new connection can be taken: there is room, or a connection that may be evicted.
   [[nodiscard]] bool can_add() const;
@@ -114,6 +118,7 @@ class ConnectionTable {
   const Connection* eviction_candidate() const;
 
   ConnectionLimits limits_;
+  RefusalCounts* refusals_;
   std::vector<Connection> connections_;
   std::vector<Order> orders_;
   std::uint64_t accepted_ = 0;

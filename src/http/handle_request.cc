@@ -46,12 +46,19 @@ Response call_handler(const ParsedRequest& parsed, const Handler& handler) {
 }  // namespace
 
 std::string handle_request(std::string_view text, std::uint16_t port,
-                           const std::vector<std::string>& allowed_origins, const Handler& handler) {
+                           const std::vector<std::string>& allowed_origins, const Handler& handler,
+                           RefusalCounts* refusals) {
   const auto parsed = parse_request(text);
   if (!parsed) return refusal(400, "bad request");
-  if (!host_allowed(*parsed, port)) return refusal(403, "host");
+  if (!host_allowed(*parsed, port)) {
+    count_refusal(refusals, &RefusalCounts::host);
+    return refusal(403, "host");
+  }
   const std::string origin = parsed->header("origin").value_or("");
-  if (!origin_allowed(origin, allowed_origins)) return refusal(403, "origin");
+  if (!origin_allowed(origin, allowed_origins)) {
+    count_refusal(refusals, &RefusalCounts::origin);
+    return refusal(403, "origin");
+  }
   if (parsed->method == "OPTIONS") return format_response(204, origin, "", kPreflightHeaders);
   const Response response = call_handler(*parsed, handler);
   return format_response(response.status, origin, response.body, "");

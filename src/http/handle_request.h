@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "http/handler.h"
+#include "http/refusal_counts.h"
 
 namespace http {
 
@@ -22,9 +23,10 @@ inline constexpr std::string_view kPreflightHeaders =
 // Returns the complete response text. Checks run in order and the first failure decides:
 // parse (400 bad request), Host is 127.0.0.1:<port> or localhost:<port> (403 host), Origin is one of
 // `allowed_origins` byte for byte (403 origin), OPTIONS is a preflight (204), else the handler's answer
-// (500 when it throws anything). Only preflight and handler answers echo the Origin.
+// (500 when it throws anything). Only preflight and handler answers echo the Origin. A Host or Origin
+// refusal adds one to `refusals`, when given.
 [[nodiscard]] std::string handle_request(std::string_view text, std::uint16_t port,
                                          const std::vector<std::string>& allowed_origins,
-                                         const Handler& handler);
+                                         const Handler& handler, RefusalCounts* refusals = nullptr);
 
 }  // namespace http

@@ -73,7 +73,7 @@ Server::~Server() {
 }
 
 void Server::run() {
-  ConnectionTable table;
+  ConnectionTable table({}, &refusals_);
   std::vector<net::Watch> watches;
   while (!stopping_.load()) {
     // The wake-up pair first, the listener second when a connection could be taken, then the table.
@@ -112,8 +112,12 @@ void Server::run() {
     carry_out(table);
     if (can_accept && watches[1].ready) accept_waiting(table);
   }
+  // What is still open gets no answer now. It is reset rather than closed in order, so that none of
+  // this server's connections stays active on the port and the next server (a plugin reload) can
+  // bind it at once: Windows refuses that bind, under SO_EXCLUSIVEADDRUSE, while a connection
+  // accepted on the port is still active, as a closed one is until its peer closes too.
   table.close_all();
-  carry_out(table);
+  for (const Order& order : table.take_orders()) net::abort_connection(order.id);
 }
 
 void Server::read_from(ConnectionTable& table, net::Socket connection) {
@@ -148,7 +152,8 @@ void Server::answer_complete(ConnectionTable& table) {
   while (!stopping_.load()) {
     const auto connection = table.next_complete();
     if (!connection) return;
-    std::string text = handle_request(table.request(*connection), port_, allowed_origins_, handler_);
+    std::string text =
+        handle_request(table.request(*connection), port_, allowed_origins_, handler_, &refusals_);
     table.answer(*connection, std::move(text), now_ms());
     write_to(table, *connection);
   }

@@ -14,6 +14,7 @@
 
 #include "http/connection_table.h"
 #include "http/handler.h"
+#include "http/refusal_counts.h"
 #include "http/socket.h"
 
 namespace http {
@@ -40,6 +41,9 @@ class Server {
   // never changed afterwards.
   [[nodiscard]] const std::string& error() const { return error_; }
 
+  // The requests refused since this server was built, counted by the worker; readable on any thread.
+  [[nodiscard]] const RefusalCounts& refusals() const { return refusals_; }
+
  private:
   void run();
   void read_from(ConnectionTable& table, net::Socket connection);
@@ -54,6 +58,7 @@ class Server {
   std::optional<net::Listener> listener_;
   std::optional<net::Waker> waker_;
   std::atomic<bool> stopping_{false};
+  RefusalCounts refusals_;
   std::string error_;
   std::thread worker_;
 };

@@ -1,7 +1,8 @@
 // The thin socket layer under http::Server: every difference between Winsock and POSIX sockets lives
 // behind these few functions (socket_posix.cc, socket_windows.cc; CMake picks one). The server's owner
 // thread starts and stops the library, the listener and the wake-up pair; the worker thread waits for
-// readiness, accepts, reads, sends and closes. Sockets the worker uses never block. Nothing throws.
+// readiness, accepts, reads, sends and closes. Sockets the worker uses never block, and no socket made
+// here is inherited by a child process (it would keep the port after an unload). Nothing throws.
 #pragma once
 
 #include <cstddef>
@@ -57,8 +58,8 @@ class Listener {
 
 // Wakes a worker waiting for readiness without closing anything it may be using: a connected pair of
 // sockets (POSIX: a local socket pair; Windows: two loopback TCP sockets, since WSAPoll takes sockets
-// only). The owner calls wake(); the worker waits on `poll_handle()`; the destructor, run after the
-// worker has ended, closes both.
+// only, the accepted end checked to be the sender's own peer). The owner calls wake(); the worker waits on
+// `poll_handle()`; the destructor, run after the worker has ended, closes both.
 class Waker {
  public:
   Waker();
@@ -68,6 +69,8 @@ class Waker {
 
   // kNoSocket when the pair could not be made; `error()` is then the platform's error number.
   [[nodiscard]] Socket poll_handle() const { return receiver_; }
+  // The sending end, for tests that look at both ends.
+  [[nodiscard]] Socket send_handle() const { return sender_; }
   [[nodiscard]] int error() const { return error_; }
   // Makes `poll_handle()` readable. Safe to call while the worker waits.
   void wake();
@@ -112,5 +115,14 @@ void shut_send(Socket connection);
 
 // Closes the connection: bytes already sent are still delivered, then the end of the stream.
 void close_connection(Socket connection);
+
+// Closes the connection at once with a reset (SO_LINGER 0): nothing still unsent is delivered, and
+// nothing of it stays on the port afterwards, not even TIME_WAIT.
+void abort_connection(Socket connection);
+
+// For tests: whether a child process started with inherited handles would get `s` (POSIX: no
+// FD_CLOEXEC; Windows: HANDLE_FLAG_INHERIT). True also when that cannot be told. Every socket this
+// layer makes, the listener, both ends of the wake-up pair and accepted connections, answers false.
+[[nodiscard]] bool inheritable(Socket s);
 
 }  // namespace http::net

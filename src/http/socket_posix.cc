@@ -149,4 +149,15 @@ void close_connection(Socket connection) {
   close(native(connection));
 }
 
+void abort_connection(Socket connection) {
+  const linger at_once{1, 0};
+  setsockopt(native(connection), SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+  close(native(connection));
+}
+
+bool inheritable(Socket s) {
+  const int flags = fcntl(native(s), F_GETFD);
+  return flags < 0 || (flags & FD_CLOEXEC) == 0;
+}
+
 }  // namespace http::net

@@ -26,6 +26,59 @@ sockaddr_in loopback(std::uint16_t port) {
 
 int clamp_size(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
 
+// Handles are inheritable by default on Windows: a program the game starts with inherited handles
+// would keep the port (or the wake-up pair) open after the plugin is gone.
+void make_not_inheritable(SOCKET s) {
+  SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+}
+
+// A TCP socket, overlapped as socket() makes it, and not inheritable. Systems older than Windows 7
+// SP1 refuse the flag (WSAEINVAL); the handle is then made not inheritable after the fact.
+SOCKET new_tcp_socket() {
+  SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                        WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET && WSAGetLastError() == WSAEINVAL) {
+    s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
+    if (s != INVALID_SOCKET) make_not_inheritable(s);
+  }
+  return s;
+}
+
+bool same_endpoint(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_family == b.sin_family && a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
+// True when `accepted` is the far end of `sender`, checked both ways (address and port). Any local
+// process can connect to the pair's short-lived listener and be accepted in the sender's place.
+bool is_far_end_of(SOCKET accepted, SOCKET sender) {
+  sockaddr_in accepted_local{};
+  sockaddr_in accepted_peer{};
+  sockaddr_in sender_local{};
+  sockaddr_in sender_peer{};
+  int sizes[4] = {sizeof accepted_local, sizeof accepted_peer, sizeof sender_local, sizeof sender_peer};
+  return getsockname(accepted, reinterpret_cast<sockaddr*>(&accepted_local), &sizes[0]) == 0 &&
+         getpeername(accepted, reinterpret_cast<sockaddr*>(&accepted_peer), &sizes[1]) == 0 &&
+         getsockname(sender, reinterpret_cast<sockaddr*>(&sender_local), &sizes[2]) == 0 &&
+         getpeername(sender, reinterpret_cast<sockaddr*>(&sender_peer), &sizes[3]) == 0 &&
+         same_endpoint(accepted_peer, sender_local) && same_endpoint(accepted_local, sender_peer);
+}
+
+// Connections from others are closed and the next one taken, a few times at most: the sender's own
+// connection is queued behind them, since its connect has succeeded.
+constexpr int kStrangersRefused = 4;
+
+SOCKET accept_own(SOCKET listener, SOCKET sender) {
+  for (int attempt = 0; attempt <= kStrangersRefused; ++attempt) {
+    const SOCKET accepted = accept(listener, nullptr, nullptr);
+    if (accepted == INVALID_SOCKET) return INVALID_SOCKET;
+    make_not_inheritable(accepted);
+    if (is_far_end_of(accepted, sender)) return accepted;
+    closesocket(accepted);
+  }
+  WSASetLastError(WSAECONNREFUSED);
+  return INVALID_SOCKET;
+}
+
 }  // namespace
 
 SocketLibrary::SocketLibrary() {
@@ -38,7 +91,7 @@ SocketLibrary::~SocketLibrary() {
 }
 
 Listener::Listener(std::uint16_t port, int backlog) {
-  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const SOCKET s = new_tcp_socket();
   if (s == INVALID_SOCKET) {
     error_ = WSAGetLastError();
     return;
@@ -63,9 +116,10 @@ Listener::~Listener() {
 }
 
 // Two connected loopback sockets, made through a listener on a port the system picks, which is
-// closed again at once.
+// closed again at once. The accepted end must be the sender's: a stranger in its place could keep a
+// stop from waking the worker, or wake it for nothing.
 Waker::Waker() {
-  const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const SOCKET listener = new_tcp_socket();
   SOCKET sender = INVALID_SOCKET;
   SOCKET receiver = INVALID_SOCKET;
   sockaddr_in address = loopback(0);
@@ -74,9 +128,9 @@ Waker::Waker() {
                     bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                     listen(listener, 1) == 0 &&
                     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
-                    (sender = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) != INVALID_SOCKET &&
+                    (sender = new_tcp_socket()) != INVALID_SOCKET &&
                     connect(sender, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                    (receiver = accept(listener, nullptr, nullptr)) != INVALID_SOCKET;
+                    (receiver = accept_own(listener, sender)) != INVALID_SOCKET;
   if (!made) error_ = WSAGetLastError();
   if (listener != INVALID_SOCKET) closesocket(listener);
   if (!made) {
@@ -117,6 +171,7 @@ bool wait_ready(std::vector<Watch>& watches, int timeout_ms) {
 Accepted accept_connection(Socket listener) {
   const SOCKET s = accept(native(listener), nullptr, nullptr);
   if (s != INVALID_SOCKET) {
+    make_not_inheritable(s);
     set_non_blocking(s);
     return Accepted{static_cast<Socket>(s), false};
   }
@@ -141,6 +196,19 @@ void shut_send(Socket connection) { shutdown(native(connection), SD_SEND); }
 void close_connection(Socket connection) {
   shutdown(native(connection), SD_SEND);
   closesocket(native(connection));
+}
+
+void abort_connection(Socket connection) {
+  const linger at_once{1, 0};
+  setsockopt(native(connection), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&at_once),
+             sizeof at_once);
+  closesocket(native(connection));
+}
+
+bool inheritable(Socket s) {
+  DWORD flags = 0;
+  if (GetHandleInformation(reinterpret_cast<HANDLE>(native(s)), &flags) == 0) return true;
+  return (flags & HANDLE_FLAG_INHERIT) != 0;
 }
 
 }  // namespace http::net

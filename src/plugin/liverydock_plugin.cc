@@ -6,6 +6,7 @@
 
 #include "plugin/allowed_origins.h"
 #include "plugin/route_request.h"
+#include "plugin/status_line.h"
 #include "plugin/write_presets_file.h"
 
 namespace plugin {
@@ -35,7 +36,7 @@ void Liverydock::onLoad() {
     cvarManager->log("Liverydock: ready. Open " + std::string(companion_site_host) +
                      "/bakkesmod and press Connect.");
   } else {
-    cvarManager->log("Liverydock: not listening: " + error);
+    cvarManager->log("Liverydock: " + listening_state(server_.get()));
   }
 
   cvarManager->registerNotifier(
@@ -44,6 +45,13 @@ void Liverydock::onLoad() {
         write_presets_file(gameWrapper.get(), *cvarManager);
       },
       std::string(presets_command_description), 0);
+  // Nothing is logged per request; this line is what a player can read, and paste into a report.
+  cvarManager->registerNotifier(
+      std::string(status_command_name),
+      [this](const std::vector<std::string>& /*words*/) {
+        cvarManager->log(status_line(status_facts(server_.get())));
+      },
+      std::string(status_command_description), 0);
 }
 
 void Liverydock::onUnload() { stop_server(); }

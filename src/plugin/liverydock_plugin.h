@@ -1,5 +1,5 @@
 // The plugin class the host loads: onLoad starts the loopback server around the route table and
-// registers the presets file command; onUnload (and destruction) stops the server. The host calls
+// registers the console commands; onUnload (and destruction) stops the server. The host calls
 // onLoad, onUnload and the destructor on its game thread, one at a time.
 #pragma once
 
@@ -30,9 +30,9 @@ class Liverydock final : public BakkesMod::Plugin::BakkesModPlugin {
 
   // Stops a server still held (its port must be free for the new one), builds the server on
   // liverydock_port, logs the ready line or "Liverydock: not listening: <error>", then registers
-  // liverydock_presets. A server that does not listen is not fatal. A throw from the server's
-  // thread start leaves this function before anything is logged or registered.
-  // REQUIRES: cvarManager and gameWrapper are filled.
+  // liverydock_presets and liverydock_status. A server that does not listen is not fatal. A throw from the
+  // server's thread start leaves this function before anything is logged or registered. REQUIRES: cvarManager
+  // and gameWrapper are filled.
   void onLoad() override;
   // Raises the stop signal, then stops and frees the server, if any: a request waiting for the game
   // thread is answered 503 at once and its task withdrawn, so this returns about as soon as that

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,6 +280,57 @@ TEST_F(HostTest, ReloadServesAgain) {
   EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), written_line);
 }
 
+// liverydock_status counts each kind of refusal once, logs nothing per request, and a new load counts
+// from zero.
+TEST_F(HostTest, StatusCommandCountsRefusalsSinceLoad) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  const std::string origin = "Origin: http://localhost:8080\r\n";
+  const std::string host_line = "Host: 127.0.0.1:45163\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string answer;  // what the reply holds; "" for no reply at all
+  };
+  const Case cases[] = {
+      {"bad host", "GET /status HTTP/1.1\r\nHost: rebound.test:45163\r\n" + origin + "\r\n",
+       R"({"error":"host"})"},
+      {"bad origin", "GET /status HTTP/1.1\r\n" + host_line + "Origin: https://evil.test\r\n\r\n",
+       R"({"error":"origin"})"},
+      {"too large",
+       "POST /import HTTP/1.1\r\n" + host_line + origin + "Content-Length: 70000\r\n\r\n" +
+           std::string(70000, 'x'),
+       R"({"error":"too large"})"},
+      {"timed out", "GET /status HTTP/1.1\r\n" + host_line, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> reply = test_platform::http_exchange(45163, c.request);
+    ASSERT_TRUE(reply);
+    if (c.answer.empty()) {
+      EXPECT_EQ(*reply, "");
+    } else {
+      EXPECT_NE(reply->find(c.answer), std::string::npos) << *reply;
+    }
+  }
+  EXPECT_EQ(http_call("GET", "/status").status, 200);  // answered, not refused
+
+  const std::string counts_line = "Liverydock: listening; port 45163; site " LIVERYDOCK_SITE_HOST
+                                  "; version " LIVERYDOCK_PROJECT_VERSION "; refused since load: ";
+  host->send("liverydock_status");
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s),
+            counts_line + "host 1, origin 1, too large 1, timed out 1");
+  // The ready line and the status line: no line for any request.
+  const std::string output = host->all(Stream::output);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+
+  host->send("plugin reload liverydock");
+  ASSERT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), ready_line);
+  host->send("liverydock_status");
+  EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s),
+            counts_line + "host 0, origin 0, too large 0, timed out 0");
+}
+
 TEST_F(HostTest, ConsoleCommandReportsADataFolderItCannotWriteTo) {
   fs::create_directories(data_folder());
   std::ofstream(data_folder() / "liverydock") << "a file in the way";
@@ -337,7 +389,12 @@ TEST_F(HostTest, ConsoleAnswersMistakesAndHelp) {
        "liverydock-host: unknown command: sim bogus (usage: sim inventory|presets|drop on|off, sim stall MS, "
        "sim save FILE)"},
       {"sim stall soon", "liverydock-host: usage: sim stall MS (a whole number of milliseconds)"},
-      {"plugin", "liverydock-host: usage: plugin load|unload|reload"},
+      {"plugin", "liverydock-host: usage: plugin load|unload|reload [liverydock]"},
+      {"plugin load liverydock extra", "liverydock-host: usage: plugin load|unload|reload [liverydock]"},
+      // The form players type in the game names the plugin, in any letter case; another name is refused.
+      {"plugin load Liverydock", "liverydock-host: plugin load: a plugin is loaded already"},
+      {"plugin reload other",
+       "liverydock-host: plugin reload: no plugin named other (this host loads liverydock)"},
       {"no_such_command", "liverydock-host: unknown command: no_such_command (help lists the commands)"},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,19 +201,24 @@ TEST(Server, DestroyingAnIdleServerReturnsPromptly) {
   }
 }
 
-#ifndef _WIN32
-// The server closes first, so its side of each connection sits in TIME_WAIT; a restarted host must
-// still be able to listen on the port (SO_REUSEADDR).
+// A reload right after serving must listen again on the port. The server closes first, so its side
+// of each answered connection sits in TIME_WAIT (POSIX needs SO_REUSEADDR for that); and a client
+// that still holds its connection past the stop must not keep the port either (Windows refuses a new
+// SO_EXCLUSIVEADDRUSE bind while a connection accepted on the port is active).
 TEST(Server, ListensAgainOnItsPortRightAfterServing) {
   const std::uint16_t port = test_client::free_port();
-  for (int round = 0; round < 2; ++round) {
+  std::vector<std::unique_ptr<test_client::Connection>> held;  // open until every round is done
+  for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     http::Server server(port, kOrigins, echo);
     ASSERT_EQ(server.error(), "");
+    held.push_back(std::make_unique<test_client::Connection>(port));
+    ASSERT_TRUE(held.back()->connected());
+    ASSERT_TRUE(held.back()->send_text("GET /status HTTP/1.1\r\n"));
+    // Answered after the held connection was accepted: the server takes every waiting connection.
     EXPECT_EQ(round_trip(port, request(port, "GET", "/status")).bytes, answer(200, "GET /status "));
   }
 }
-#endif
 
 TEST(Server, DestroyingDuringARequestWaitsUntilItIsAnswered) {
   std::promise<void> entered;

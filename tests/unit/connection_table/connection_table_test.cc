@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,8 @@ TEST(ConnectionTable, A413IsFollowedByABoundedDiscard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConnectionTable table;
+    RefusalCounts refusals;
+    ConnectionTable table({}, &refusals);
     table.add(5, 0);
     table.received(5, std::string(65537, 'x'), 500);
     table.sent(5, kTooLarge.size(), 1000);
@@ -95,6 +97,9 @@ TEST(ConnectionTable, A413IsFollowedByABoundedDiscard) {
     table.received(5, std::string(c.discarded, 'y'), c.at);
     table.expire(c.at);
     EXPECT_EQ(table.take_orders(), c.closed ? closes(5) : std::vector<Order>{});
+    // One refusal, however the discard ends: the end of discarding is no time-out.
+    EXPECT_EQ(refusals.too_large.load(), 1u);
+    EXPECT_EQ(refusals.timed_out.load(), 0u);
   }
 }
 
@@ -104,16 +109,18 @@ TEST(ConnectionTable, DeadlinesCloseWithoutAnAnswer) {
     std::vector<Millis> byte_times;  // one byte of an unfinished head at each
     bool answered_and_stuck;         // the request is complete and its answer never sent
     Millis open_at, closed_at;       // still open at the first, closed at the second
+    std::uint64_t counted;           // as timed out: a silent connection (a browser's spare) is not
   };
   const Case cases[] = {
-      {"silent", {}, false, 2999, 3000},
-      {"stops mid-head", {1000}, false, 3999, 4000},
-      {"a byte every 2 s lasts until the overall limit", {2000, 4000, 6000, 8000}, false, 9999, 10000},
-      {"an answer that makes no progress", {}, true, 2999, 3000},
+      {"silent", {}, false, 2999, 3000, 0},
+      {"stops mid-head", {1000}, false, 3999, 4000, 1},
+      {"a byte every 2 s lasts until the overall limit", {2000, 4000, 6000, 8000}, false, 9999, 10000, 1},
+      {"an answer that makes no progress", {}, true, 2999, 3000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConnectionTable table;
+    RefusalCounts refusals;
+    ConnectionTable table({}, &refusals);
     table.add(9, 0);
     for (Millis t : c.byte_times) table.received(9, "G", t);
     if (c.answered_and_stuck) {
@@ -123,8 +130,11 @@ TEST(ConnectionTable, DeadlinesCloseWithoutAnAnswer) {
     table.expire(c.open_at);
     EXPECT_TRUE(table.take_orders().empty());
     EXPECT_EQ(table.next_deadline(), c.closed_at);
+    EXPECT_EQ(refusals.timed_out.load(), 0u);
     table.expire(c.closed_at);
     EXPECT_EQ(table.take_orders(), closes(9));
+    EXPECT_EQ(refusals.timed_out.load(), c.counted);
+    EXPECT_EQ(refusals.too_large.load(), 0u);
   }
 }
 

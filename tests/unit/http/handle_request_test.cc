@@ -70,6 +70,13 @@ TEST(HandleRequest, GateOrderAndAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(handle_request(c.text, kPort, kOrigins, echo), c.expected);
+    // Each Host or Origin refusal is counted once, under its own reason, and nothing else is.
+    RefusalCounts refusals;
+    (void)handle_request(c.text, kPort, kOrigins, echo, &refusals);
+    EXPECT_EQ(refusals.host.load(), c.expected.find(R"({"error":"host"})") != std::string::npos ? 1u : 0u);
+    EXPECT_EQ(refusals.origin.load(),
+              c.expected.find(R"({"error":"origin"})") != std::string::npos ? 1u : 0u);
+    EXPECT_EQ(refusals.too_large.load() + refusals.timed_out.load(), 0u);
   }
 }
 
