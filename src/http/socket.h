@@ -93,11 +93,13 @@ bool wait_ready(std::vector<Watch>& watches, int timeout_ms);
 
 struct Accepted {
   Socket socket = kNoSocket;
-  bool would_block = false;  // no connection is waiting (not a failure)
+  bool would_block = false;      // no connection is waiting (not a failure)
+  bool out_of_handles = false;   // the process or the system has no handle (or memory) to spare
 };
 
 // Takes the next waiting connection from `listener`, non-blocking and not inherited by child
-// processes. kNoSocket with `would_block` when none waits; kNoSocket alone on failure.
+// processes. kNoSocket with `would_block` when none waits; with `out_of_handles` when the process or
+// system ran out of handles (EMFILE, ENFILE; WSAEMFILE, WSAENOBUFS); kNoSocket alone on other failures.
 [[nodiscard]] Accepted accept_connection(Socket listener);
 
 // Receives up to `size` bytes: the count, 0 when the peer has shut its side, kWouldBlock or kFailed.

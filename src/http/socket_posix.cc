@@ -119,7 +119,9 @@ Accepted accept_connection(Socket listener) {
   } while (s < 0 && errno == EINTR);
   if (s >= 0) return Accepted{static_cast<Socket>(s), false};
   // A connection reset while it waited in the backlog is no failure of the listener either.
-  return Accepted{kNoSocket, would_block(errno) || errno == ECONNABORTED};
+  const int error = errno;
+  return Accepted{kNoSocket, would_block(error) || error == ECONNABORTED,
+                  error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM};
 }
 
 std::ptrdiff_t receive_some(Socket connection, char* data, std::size_t size) {

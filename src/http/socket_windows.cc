@@ -121,7 +121,8 @@ Accepted accept_connection(Socket listener) {
     return Accepted{static_cast<Socket>(s), false};
   }
   const int error = WSAGetLastError();
-  return Accepted{kNoSocket, error == WSAEWOULDBLOCK || error == WSAECONNRESET};
+  return Accepted{kNoSocket, error == WSAEWOULDBLOCK || error == WSAECONNRESET,
+                  error == WSAEMFILE || error == WSAENOBUFS};
 }
 
 std::ptrdiff_t receive_some(Socket connection, char* data, std::size_t size) {
