@@ -29,6 +29,9 @@ struct ConnectionLimits {
   Millis overall = 10000;               // from accept to a complete request
   Millis discard_time = 1000;           // after an answer, how long what still arrives is discarded
   std::size_t discard_bytes = 1 << 20;  // ... and how much of it
+  // The listener's (not the table's): connections the system holds before the worker accepts them;
+  // 0 asks for the platform's maximum.
+  int listen_backlog = 0;
 };
 
 enum class Phase {

@@ -24,7 +24,6 @@ struct WakeLine {
 
 namespace {
 
-constexpr int kBacklog = 8;
 constexpr std::size_t kReceiveSize = 8192;
 // Accepts per pass: enough to drain the backlog several times over, few enough that connections
 // already open are served between bursts.
@@ -58,7 +57,9 @@ Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Han
     error_ = sockets_.error();
     return;
   }
-  listener_.emplace(port_, kBacklog);
+  // The worker accepts eagerly, so a deep backlog costs nothing and a burst of connects is not
+  // dropped (a dropped SYN is retried only after a second).
+  listener_.emplace(port_, limits.listen_backlog > 0 ? limits.listen_backlog : net::max_backlog());
   if (listener_->get() == net::kNoSocket) {
     error_ = port_taken(port_, listener_->error());
     return;

@@ -34,6 +34,10 @@ class SocketLibrary {
   std::string error_;
 };
 
+// The platform's largest listen backlog (SOMAXCONN; on Windows, the value that asks for the system's
+// maximum).
+[[nodiscard]] int max_backlog();
+
 // A non-blocking TCP socket listening on 127.0.0.1, held exclusively (Windows: SO_EXCLUSIVEADDRUSE;
 // POSIX: SO_REUSEADDR, which still refuses a second listener on the port but lets a restarted owner
 // bind while old connections sit in TIME_WAIT). Built and destroyed by the owner thread, which

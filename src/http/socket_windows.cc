@@ -28,6 +28,8 @@ int clamp_size(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast
 
 }  // namespace
 
+int max_backlog() { return SOMAXCONN; }
+
 SocketLibrary::SocketLibrary() {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) error_ = "Windows sockets didn't start";
