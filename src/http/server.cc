@@ -109,6 +109,12 @@ void Server::run() {
       continue;
     }
     const Millis woke_at = now_ms();
+    // Every connection watched for input has now had a wait in which its bytes could arrive and be
+    // seen: from now on it may be evicted. (A read right after the accept does not count: a client
+    // that sends just behind the handshake must not lose its place to the next connect of a burst.)
+    for (std::size_t i = first_connection; i < watches.size(); ++i) {
+      if (!watches[i].write) table_.read_tried(watches[i].socket);
+    }
     if (watches[0].ready) {
       if (stopping_.load()) break;
       drain_waker();
@@ -164,7 +170,6 @@ void Server::drain_waker() {
 
 void Server::read_from(net::Socket connection) {
   char chunk[kReceiveSize];
-  table_.read_tried(connection);
   const std::ptrdiff_t n = net::receive_some(connection, chunk, sizeof chunk);
   if (n == net::kWouldBlock) return;
   if (n == 0) {
