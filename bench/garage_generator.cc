@@ -22,6 +22,8 @@ struct Random {
   int below(int bound) {
     return bound <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(bound));
   }
+  // True for `percent` in 100 draws; draws nothing when `percent` is 0 or less.
+  bool chance(int percent) { return percent > 0 && below(100) < percent; }
 };
 
 struct Copy {
@@ -109,13 +111,25 @@ std::string make_garage_json(const GarageShape& shape) {
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const Copy& copy = copies[i];
     out += i == 0 ? "\n" : ",\n";
+    if (random.chance(shape.null_percent)) out += "null, ";
     out += "{\"product\": ";
     append_number(out, copy.product);
     out += ", \"instance\": ";
-    append_instance(out, copy.first_word, copy.second_word);
+    if (i > 0 && random.chance(shape.stray_percent)) {
+      const Copy& earlier = copies[static_cast<std::size_t>(random.below(static_cast<int>(i)))];
+      append_instance(out, earlier.first_word, earlier.second_word);
+    } else {
+      append_instance(out, copy.first_word, copy.second_word);
+    }
+    const int listed = random.chance(shape.stray_percent) ? 0 : attributes;
     out += ", \"attributes\": [";
-    for (int a = 0; a < attributes; ++a) {
-      out += a == 0 ? "{\"type\": \"" : ", {\"type\": \"";
+    for (int a = 0; a < listed; ++a) {
+      out += a == 0 ? "" : ", ";
+      if (random.chance(shape.null_percent)) {
+        out += "null";
+        continue;
+      }
+      out += "{\"type\": \"";
       out += kAttributeTypes[random.below(static_cast<int>(std::size(kAttributeTypes)))];
       out += "\", \"value\": ";
       append_number(out, random.below(20));
@@ -125,14 +139,22 @@ std::string make_garage_json(const GarageShape& shape) {
   }
 
   out += "],\n\"presets\": [";
+  int preset_entries = 0;             // presets and null entries
+  std::vector<int> preset_positions;  // where each preset stands among them
   for (int p = 0; p < presets; ++p) {
     out += p == 0 ? "\n" : ",\n";
+    if (random.chance(shape.null_percent)) {
+      out += "null, ";
+      ++preset_entries;
+    }
+    preset_positions.push_back(preset_entries++);
     out += "{\"name\": \"Preset ";
     append_number(out, p + 1);
     out += "\", \"teams\": [";
     for (int team = 0; team < 2; ++team) {
       std::string products;
       std::string instances;
+      std::vector<std::size_t> instance_ends;  // where each entry of `instances` ends
       for (int s = 0; s < slots; ++s) {
         const std::vector<int>& candidates = copies_by_slot[static_cast<std::size_t>(s)];
         const Copy* copy = candidates.empty()
@@ -141,14 +163,31 @@ std::string make_garage_json(const GarageShape& shape) {
                                      random.below(static_cast<int>(candidates.size())))])];
         products += s == 0 ? "" : ", ";
         instances += s == 0 ? "" : ", ";
-        append_number(products, copy != nullptr ? copy->product : 0);
-        if (copy != nullptr) {
+        if (random.chance(shape.stray_percent)) {
+          append_number(products, -random.below(2));
+        } else {
+          append_number(products, copy != nullptr ? copy->product : 0);
+        }
+        if (random.chance(shape.stray_percent)) {
+          append_instance(instances, random.next(), random.next());
+        } else if (copy != nullptr) {
           append_instance(instances, copy->first_word, copy->second_word);
         } else {
           instances += "\"0:0\"";
         }
+        instance_ends.push_back(instances.size());
       }
-      out += team == 0 ? "{\"products\": [" : ", {\"products\": [";
+      if (random.chance(shape.stray_percent)) {
+        // An instance list that stops short: keep its first few entries.
+        const int kept = random.below(slots);
+        instances.resize(kept == 0 ? 0 : instance_ends[static_cast<std::size_t>(kept - 1)]);
+      }
+      out += team == 0 ? "" : ", ";
+      if (random.chance(shape.null_percent)) {
+        out += "null";
+        continue;
+      }
+      out += "{\"products\": [";
       out += products;
       out += "], \"instances\": [";
       out += instances;
@@ -166,12 +205,12 @@ std::string make_garage_json(const GarageShape& shape) {
   }
   out += "],\n\"equipped\": ";
   if (presets > 0) {
-    append_number(out, random.below(presets));
+    append_number(out, preset_positions[static_cast<std::size_t>(random.below(presets))]);
   } else {
     out += "null";
   }
   out += ",\n\"preset_limit\": ";
-  append_number(out, static_cast<long long>(presets) + 50);
+  append_number(out, static_cast<long long>(preset_entries) + 50);
   out += "\n}\n";
   return out;
 }

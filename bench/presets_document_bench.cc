@@ -11,8 +11,8 @@
 
 #include "garage_generator.h"
 #include "pluginsdk/sim/garage.h"
-#include "presets/owned_product_index.h"
 #include "presets/presets_document.h"
+#include "support/previous_document/owned_product_index.h"
 
 namespace {
 

@@ -40,6 +40,18 @@ void append_paint_block_hex(std::string& out, std::uint64_t loadout_address) {
   out.append(text, sizeof text);
 }
 
+std::array<unsigned char, kPaintBlockSize> read_paint_block(std::uint64_t loadout_address) {
+  std::array<unsigned char, kPaintBlockSize> block;
+  std::memcpy(block.data(), record_at(loadout_address, 0), kPaintBlockSize);
+  return block;
+}
+
+void append_paint_block_hex(std::string& out, const std::array<unsigned char, kPaintBlockSize>& block) {
+  char text[kPaintBlockSize * 2];
+  for (std::size_t i = 0; i < kPaintBlockSize; ++i) std::memcpy(text + 2 * i, hex_pair(block[i]), 2);
+  out.append(text, sizeof text);
+}
+
 bool write_paint_colors(std::uint64_t loadout_address, const CurrentPaint& current, std::uint8_t primary,
                         std::uint8_t accent) {
   if (current.team != 0 && current.team != 1) return false;

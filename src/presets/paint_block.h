@@ -3,6 +3,7 @@
 // import makes. Game thread only: every function reads or writes game memory.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,13 @@ inline constexpr std::size_t kPaintAccentFinishOffset = 12;
 // hex digits, byte by byte, high nibble first.
 // REQUIRES: game thread; `loadout_address` is the non-zero address of a live loadout object.
 void append_paint_block_hex(std::string& out, std::uint64_t loadout_address);
+
+// A copy of the 48 bytes of the paint block of the loadout object at `loadout_address`.
+// REQUIRES: game thread; `loadout_address` is the non-zero address of a live loadout object.
+[[nodiscard]] std::array<unsigned char, kPaintBlockSize> read_paint_block(std::uint64_t loadout_address);
+
+// Appends `block` as 96 lower-case hex digits, byte by byte, high nibble first. Any thread.
+void append_paint_block_hex(std::string& out, const std::array<unsigned char, kPaintBlockSize>& block);
 
 // What the SDK getters report for one loadout, with the team index the loadout belongs to.
 struct CurrentPaint {

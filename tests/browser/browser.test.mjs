@@ -7,6 +7,7 @@ import './suites/page_overview.mjs';
 import './suites/page_feedback.mjs';
 import './suites/page_copy.mjs';
 import './suites/page_accessibility.mjs';
+import './suites/companion_flow.mjs';
 import './suites/origins.mjs';
 import './suites/companion.mjs';
 import './suites/probing_page.mjs';

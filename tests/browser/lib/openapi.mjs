@@ -29,7 +29,7 @@ export function load_openapi() {
     // The validator of the body that `method path` documents for `status`, following a response $ref.
     response_validator(method, path, status) {
       const operation = spec.paths[path]?.[method.toLowerCase()];
-      let response = operation?.responses?.[String(status)];
+      const response = operation?.responses?.[String(status)];
       if (!response) throw new Error(`docs/openapi.yaml documents no ${status} for ${method} ${path}`);
       if (response.$ref) {
         const name = response.$ref.split('/').pop();
@@ -37,6 +37,17 @@ export function load_openapi() {
       }
       return compiled(`${BASE}#/${pointer('paths', path, method.toLowerCase(), 'responses', String(status),
                                           'content', 'application/json', 'schema')}`);
+    },
+    // The headers that `method path` documents for `status`, $refs followed, by lower-case name:
+    // {name: {required, schema}}.
+    documented_headers(method, path, status) {
+      let response = spec.paths[path]?.[method.toLowerCase()]?.responses?.[String(status)];
+      if (!response) throw new Error(`docs/openapi.yaml documents no ${status} for ${method} ${path}`);
+      if (response.$ref) response = spec.components.responses[response.$ref.split('/').pop()];
+      return Object.fromEntries(Object.entries(response.headers ?? {}).map(([name, header]) => {
+        const resolved = header.$ref ? spec.components.headers[header.$ref.split('/').pop()] : header;
+        return [name.toLowerCase(), { required: resolved.required === true, schema: resolved.schema }];
+      }));
     },
     schema_validator(name) {
       return compiled(`${BASE}#/${pointer('components', 'schemas', name)}`);

@@ -1,4 +1,4 @@
-// Where the browser tests find the repository, the build, the fixtures and Chromium.
+// Where the browser tests find the repository, the build, the fixtures and the browsers.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -11,7 +11,8 @@ export const site_dir = path.join(repo_root, 'site');
 export const static_server = path.join(repo_root, 'scripts/lib/static-server.mjs');
 export const fixtures_dir = path.join(repo_root, 'tests/fixtures');
 export const openapi_file = path.join(repo_root, 'docs/openapi.yaml');
-export const chromium = '/usr/bin/chromium';
+// Debian's browsers, by the names the tests give them.
+export const BROWSER_PROGRAMS = { chromium: '/usr/bin/chromium', firefox: '/usr/bin/firefox-esr' };
 
 export const PLUGIN_PORT = 45163;
 export const PAGE_PORT = 8080;

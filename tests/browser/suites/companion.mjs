@@ -4,15 +4,14 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { after, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { save_game, start_host, stop_host } from '../lib/host.mjs';
+import { before, describe, it } from 'node:test';
+import { make_certificate } from '../lib/certificates.mjs';
+import { browser_fixture } from '../lib/fixture.mjs';
+import { save_game } from '../lib/host.mjs';
 import { read_report } from '../lib/page_reader.mjs';
 import { COMPANION_PORT, fixtures_dir, repo_root } from '../lib/paths.mjs';
-import { start_page_server, stop_page_server } from '../lib/servers.mjs';
 
 const run = promisify(execFile);
 const SITE_HOST = 'companion.test';
@@ -33,71 +32,46 @@ async function build_companion_plugin() {
   }
 }
 
-// A self-signed certificate for the site's name, in a new temporary folder.
-async function make_certificate(folder) {
-  const cert = path.join(folder, 'cert.pem');
-  const key = path.join(folder, 'key.pem');
-  await run('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
-                        '-days', '2', '-subj', `/CN=${SITE_HOST}`, '-addext', `subjectAltName=DNS:${SITE_HOST}`],
-            { timeout: 60000 });
-  return { cert, key };
-}
-
-// Chromium resolves the site's name to the https page server and treats that server as public, so
-// the page's calls to 127.0.0.1:45163 are local-network requests.
-function launch_site_browser() {
-  return launch_browser({
-    ignoreHTTPSErrors: true,
-    args: [`--host-resolver-rules=MAP ${SITE_HOST} 127.0.0.1:${COMPANION_PORT}`,
-           `--ip-address-space-overrides=127.0.0.1:${COMPANION_PORT}=public`],
-  });
-}
-
-async function open_site(browser) {
-  const page = await browser.context.newPage();
-  await page.goto(`${SITE}/bakkesmod/`);
-  return page;
-}
-
 function permission_state(page) {
   return page.evaluate(async () => (await navigator.permissions.query({ name: 'local-network-access' })).state);
 }
 
 describe('the companion site on a public https origin', { timeout: 20 * 60 * 1000 }, () => {
-  let certificate_dir;
-  let host;
-  let site_server;
-  let browser;
-
-  before(async () => {
-    await build_companion_plugin();
-    certificate_dir = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-cert-'));
-    const tls = await make_certificate(certificate_dir);
-    host = await start_host({ garage: path.join(fixtures_dir, 'browser_garage.json'), plugin: COMPANION_PLUGIN });
-    assert.ok(host.watched.lines.includes(`Liverydock: ready. Open ${SITE_HOST}/bakkesmod and press Connect.`),
-              host.watched.lines.join('\n'));
-    site_server = await start_page_server(COMPANION_PORT, { tls, names: [SITE_HOST] });
+  let tls;
+  // Each test has a browser of its own, so no permission carries over. Chromium resolves the site's
+  // name to the https page server and treats that server as public, so the page's calls to
+  // 127.0.0.1:45163 are local-network requests.
+  const fx = browser_fixture({
+    prepare: async () => {
+      await build_companion_plugin();
+      tls = await make_certificate(SITE_HOST);
+      fx.on_end(() => fs.rmSync(tls.folder, { recursive: true, force: true }));
+    },
+    servers: () => [{ port: COMPANION_PORT, tls, names: [SITE_HOST] }],
+    host: { garage: path.join(fixtures_dir, 'browser_garage.json'), plugin: COMPANION_PLUGIN },
+    browser_per_test: true,
+    launch: {
+      ignoreHTTPSErrors: true,
+      args: [`--host-resolver-rules=MAP ${SITE_HOST} 127.0.0.1:${COMPANION_PORT}`,
+             `--ip-address-space-overrides=127.0.0.1:${COMPANION_PORT}=public`],
+    },
   });
 
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(site_server);
-    await stop_host(host);
-    if (certificate_dir) fs.rmSync(certificate_dir, { recursive: true, force: true });
+  before(() => {
+    assert.ok(fx.host.watched.lines.includes(`Liverydock: ready. Open ${SITE_HOST}/bakkesmod and press Connect.`),
+              fx.host.watched.lines.join('\n'));
   });
 
   it('without the local-network permission the browser refuses and the game is unchanged', async () => {
-    browser = await launch_site_browser();
-    const page = await open_site(browser);
+    const page = await fx.open(`${SITE}/bakkesmod/`);
     assert.equal(await page.evaluate(() => window.isSecureContext && location.origin), SITE);
     assert.notEqual(await permission_state(page), 'granted');
 
-    await page.click('#connect');
-    await page.waitForSelector('#connection-state[data-state="failed"]');
+    await fx.connect({ page, state: 'failed' });
     assert.match(await page.textContent('#connection-message > p'), /didn't answer at 127\.0\.0\.1:45163/);
     assert.match(await page.textContent('#connection-message li:nth-child(3)'), /local network was refused/);
 
-    const before_import = await save_game(host);
+    const before_import = await save_game(fx.host);
     const outcome = await page.evaluate(async (body) => {
       try {
         const response = await fetch('http://127.0.0.1:45163/import', {
@@ -108,21 +82,16 @@ describe('the companion site on a public https origin', { timeout: 20 * 60 * 100
       }
     }, PRESET_TEXT);
     assert.equal(outcome, 'TypeError');
-    assert.deepEqual(await save_game(host), before_import);
-    await browser.close();
-    browser = undefined;
+    assert.deepEqual(await save_game(fx.host), before_import);
   });
 
   it('with the permission granted the page reads the presets and imports', async () => {
-    browser = await launch_site_browser();
-    await browser.context.grantPermissions(['local-network-access'], { origin: SITE });
-    const page = await open_site(browser);
+    await fx.browser.context.grantPermissions(['local-network-access'], { origin: SITE });
+    const page = await fx.open(`${SITE}/bakkesmod/`);
     assert.equal(await permission_state(page), 'granted');
 
-    await page.click('#connect');
-    await page.waitForSelector('#connection-state[data-state="connected"]');
-    await page.waitForSelector('#preset-list > li');
-    const before_import = await save_game(host);
+    await fx.connect({ page });
+    const before_import = await save_game(fx.host);
 
     await page.fill('#preset-text', PRESET_TEXT);
     await page.click('#import-button');
@@ -134,10 +103,8 @@ describe('the companion site on a public https origin', { timeout: 20 * 60 * 100
                                before_import.presets.length + 1);
     assert.equal(await page.textContent('#preset-list > li:first-child .preset-name'), 'From the site');
 
-    const after_import = await save_game(host);
+    const after_import = await save_game(fx.host);
     assert.equal(after_import.presets.length, before_import.presets.length + 1);
     assert.equal(after_import.presets[0].name, 'From the site');
-    await browser.close();
-    browser = undefined;
   });
 });

@@ -2,11 +2,11 @@
 // plugin's documents nor change the game.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { save_game, start_host, stop_host } from '../lib/host.mjs';
+import { describe, it } from 'node:test';
+import { browser_fixture } from '../lib/fixture.mjs';
+import { save_game } from '../lib/host.mjs';
 import { FOREIGN_PAGE_PORT, PAGE_PORT, fixtures_dir } from '../lib/paths.mjs';
-import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { plugin_request } from '../lib/servers.mjs';
 
 const FOREIGN_PAGE = `http://127.0.0.1:${FOREIGN_PAGE_PORT}/bakkesmod/`;
 const ALLOWED_PAGE = `http://127.0.0.1:${PAGE_PORT}/bakkesmod/`;
@@ -33,27 +33,13 @@ function post_import_from(page) {
 }
 
 describe('a page from a disallowed origin', { timeout: 120000 }, () => {
-  let host;
-  let foreign_server;
-  let allowed_server;
-  let browser;
-
-  before(async () => {
-    host = await start_host({ garage: path.join(fixtures_dir, 'browser_garage.json') });
-    foreign_server = await start_page_server(FOREIGN_PAGE_PORT);
-    allowed_server = await start_page_server(PAGE_PORT);
-    browser = await launch_browser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(allowed_server);
-    await stop_page_server(foreign_server);
-    await stop_host(host);
+  const fx = browser_fixture({
+    servers: [{ port: FOREIGN_PAGE_PORT }, { port: PAGE_PORT }],
+    host: { garage: path.join(fixtures_dir, 'browser_garage.json') },
   });
 
   it('cannot read /status or /presets', async () => {
-    const page = await browser.context.newPage();
+    const page = await fx.new_page();
     await page.goto(FOREIGN_PAGE);
     const failed = page.waitForEvent('requestfailed', (request) => request.url() === 'http://127.0.0.1:45163/status');
     await page.click('#connect');
@@ -86,18 +72,16 @@ describe('a page from a disallowed origin', { timeout: 120000 }, () => {
   });
 
   it('cannot import: the game is unchanged, while the same requests from the allowed page import', async () => {
-    const before_import = await save_game(host);
-    const foreign = await browser.context.newPage();
-    await foreign.goto(FOREIGN_PAGE);
+    const before_import = await save_game(fx.host);
+    const foreign = await fx.open(FOREIGN_PAGE);
     assert.deepEqual(await post_import_from(foreign), ['cors: TypeError', 'no-cors: opaque 0']);
-    assert.deepEqual(await save_game(host), before_import);
+    assert.deepEqual(await save_game(fx.host), before_import);
     await foreign.close();
 
     // The control: the same two requests from http://127.0.0.1:8080 reach the game (two presets).
-    const allowed = await browser.context.newPage();
-    await allowed.goto(ALLOWED_PAGE);
+    const allowed = await fx.open(ALLOWED_PAGE);
     assert.deepEqual(await post_import_from(allowed), ['cors: cors 200', 'no-cors: opaque 0']);
-    const after_import = await save_game(host);
+    const after_import = await save_game(fx.host);
     assert.deepEqual(after_import.presets.slice(0, 2).map((preset) => preset.name), ['Sneaky', 'Sneaky']);
     assert.equal(after_import.presets.length, before_import.presets.length + 2);
     await allowed.close();

@@ -2,14 +2,13 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { host_command, save_game, start_host, stop_host } from '../lib/host.mjs';
+import { describe, it } from 'node:test';
+import { PAGE_URL, browser_fixture } from '../lib/fixture.mjs';
+import { host_command, save_game } from '../lib/host.mjs';
 import { expected_list, read_preset_list, read_report } from '../lib/page_reader.mjs';
 import { PAGE_PORT, fixtures_dir } from '../lib/paths.mjs';
-import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { plugin_request } from '../lib/servers.mjs';
 
-const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
 const GARAGE = path.join(fixtures_dir, 'browser_garage.json');
 const FULL_GARAGE = path.join(fixtures_dir, 'browser_full_garage.json');
 const ORIGIN = `http://localhost:${PAGE_PORT}`;
@@ -46,39 +45,12 @@ async function get_presets_document() {
   return answer.body;
 }
 
-async function connect(page) {
-  await page.goto(PAGE);
-  await page.click('#connect');
-  await page.waitForSelector('#connection-state[data-state="connected"], #connection-state[data-state="failed"]');
-}
-
 describe('companion page on localhost:8080', { timeout: 180000 }, () => {
-  let host;
-  let page_server;
-  let browser;
-  let page;
-
-  before(async () => {
-    page_server = await start_page_server(PAGE_PORT);
-    browser = await launch_browser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-  });
-
-  afterEach(async () => {
-    await page?.close();
-    page = undefined;
-    await stop_host(host);
-    host = undefined;
-  });
+  const fx = browser_fixture();
 
   it('connects, shows the version and lists every preset as the plugin sends it, names as plain text', async () => {
-    host = await start_host({ garage: GARAGE });
-    page = await browser.context.newPage();
-    await connect(page);
+    await fx.start_host({ garage: GARAGE });
+    const page = await fx.connect();
     assert.equal(await page.textContent('#connection-state'), 'Connected to Liverydock, plugin version 4.');
     await page.waitForSelector('#preset-list > li');
 
@@ -95,9 +67,8 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
   });
 
   it('imports a preset, shows the report and the colours word, and lists the new preset first and equipped', async () => {
-    host = await start_host({ garage: GARAGE });
-    page = await browser.context.newPage();
-    await connect(page);
+    await fx.start_host({ garage: GARAGE });
+    const page = await fx.connect();
     await page.fill('#preset-text', IMPORT_TEXT);
     await page.click('#import-button');
     await page.waitForSelector('#report:not([hidden])');
@@ -119,15 +90,14 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
     assert.deepEqual(shown, expected_list(JSON.parse(await get_presets_document())));
 
     // And the game agrees: the new preset is first and equipped.
-    const game = await save_game(host);
+    const game = await save_game(fx.host);
     assert.equal(game.presets[0].name, 'Sunset drive');
     assert.equal(game.equipped, 0);
   });
 
   it('downloads the presets document as presets.json, byte for byte', async () => {
-    host = await start_host({ garage: GARAGE });
-    page = await browser.context.newPage();
-    await connect(page);
+    await fx.start_host({ garage: GARAGE });
+    const page = await fx.connect();
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
     assert.equal(download.suggestedFilename(), 'presets.json');
     const saved = fs.readFileSync(await download.path());
@@ -154,14 +124,10 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
   ];
   for (const row of failures) {
     it(`says plainly what went wrong: ${row.name}`, async () => {
-      host = await start_host({ garage: row.garage ?? GARAGE });
-      page = await browser.context.newPage();
-      await connect(page);
-      for (const command of row.commands ?? []) await host_command(host, command);
-      if (row.stop_host) {
-        await stop_host(host);
-        host = undefined;
-      }
+      await fx.start_host({ garage: row.garage ?? GARAGE });
+      const page = await fx.connect();
+      for (const command of row.commands ?? []) await host_command(fx.host, command);
+      if (row.stop_host) await fx.stop_host();
       const box = row.action === 'import' ? '#import-message' : '#presets-message';
       if (row.action === 'import') {
         await page.fill('#preset-text', row.text);
@@ -179,16 +145,14 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
   }
 
   it('says the plugin is not listening when nothing answers on Connect', async () => {
-    page = await browser.context.newPage();
-    await connect(page);
-    assert.equal(await page.getAttribute('#connection-state', 'data-state'), 'failed');
+    const page = await fx.connect({ state: 'failed' });
     assert.match(await page.textContent('#connection-message'), /didn't answer at 127\.0\.0\.1:45163/);
     assert.equal(await page.isDisabled('#import-button'), true);
   });
 
   it('sends a request again once after a network failure, but never an answered one', async () => {
-    host = await start_host({ garage: GARAGE });
-    page = await browser.context.newPage();
+    await fx.start_host({ garage: GARAGE });
+    const page = await fx.new_page();
     const sent = [];
     let fail_next = 0;
     await page.route('http://127.0.0.1:45163/**', async (route) => {
@@ -204,9 +168,8 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
     // The first connection closes unanswered, as while the browser asks for the local-network
     // permission: the second attempt connects.
     fail_next = 1;
-    await connect(page);
-    assert.equal(await page.getAttribute('#connection-state', 'data-state'), 'connected');
-    await page.waitForSelector('#preset-list > li');
+    await page.goto(PAGE_URL);
+    await fx.connect({ page });
     assert.deepEqual(sent, ['GET /status', 'GET /status', 'GET /presets']);
 
     // An answered import (400) is not sent again.

@@ -4,13 +4,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { start_host, stop_host } from '../lib/host.mjs';
-import { PAGE_PORT, fixtures_dir } from '../lib/paths.mjs';
-import { start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { describe, it } from 'node:test';
+import { PAGE_URL, browser_fixture, wait_until_idle } from '../lib/fixture.mjs';
+import { fixtures_dir } from '../lib/paths.mjs';
 
-const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
 const GARAGE = path.join(fixtures_dir, 'browser_garage.json');
 const AXE_SOURCE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -45,35 +42,14 @@ function colors_of(page, selector) {
 }
 
 describe('companion page: accessibility', { timeout: 180000 }, () => {
-  let host;
-  let page_server;
-  let browser;
-  let page;
-
-  before(async () => {
-    page_server = await start_page_server(PAGE_PORT);
-    browser = await launch_browser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-  });
-
-  afterEach(async () => {
-    await page?.close();
-    page = undefined;
-    await stop_host(host);
-    host = undefined;
-  });
+  const fx = browser_fixture();
 
   for (const scheme of ['light', 'dark']) {
     it(`axe finds nothing serious in ${scheme} colours: connected, after an import, after an error`, async () => {
-      host = await start_host({ garage: GARAGE });
-      page = await browser.context.newPage();
+      await fx.start_host({ garage: GARAGE });
+      const page = await fx.new_page();
       await page.emulateMedia({ colorScheme: scheme });
-      await page.goto(PAGE);
-      const idle = () => page.waitForFunction(() => !document.body.classList.contains('busy'));
+      await page.goto(PAGE_URL);
 
       // The scheme is applied: the page's background is dark exactly in dark mode.
       const body = await colors_of(page, 'body');
@@ -85,36 +61,32 @@ describe('companion page: accessibility', { timeout: 180000 }, () => {
       assert.ok(contrast(border, section) >= 3, `textarea border ${border} on ${section}`);
 
       assert.deepEqual(await serious_violations(page), [], 'before Connect');
-      await page.click('#connect');
-      await page.waitForSelector('#preset-list > li');
-      await idle();
+      await fx.connect({ page });
       assert.deepEqual(await serious_violations(page), [], 'connected');
 
       await page.fill('#preset-text', 'name Checked\ncolor 0 1 2\nitem 0 0 23 5 0 0\nitem 0 2 999 0 0 0\n');
       await page.click('#import-button');
       await page.waitForSelector('#report:not([hidden])');
-      await idle();
+      await wait_until_idle(page);
       assert.deepEqual(await serious_violations(page), [], 'after an import');
 
-      await stop_host(host);
-      host = undefined;
+      await fx.stop_host();
       await page.click('#refresh');
       await page.waitForSelector('#presets-message:not([hidden])');
-      await idle();
+      await wait_until_idle(page);
       assert.deepEqual(await serious_violations(page), [], 'after an error, with the list out of date');
     });
   }
 
   it('has a favicon, and no request fails while the page loads and connects', async () => {
-    host = await start_host({ garage: GARAGE });
-    page = await browser.context.newPage();
+    await fx.start_host({ garage: GARAGE });
+    const page = await fx.new_page();
     const problems = [];
     page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
     page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`); });
     page.on('requestfailed', (request) => problems.push(`failed ${request.url()}`));
-    await page.goto(PAGE);
-    await page.click('#connect');
-    await page.waitForSelector('#preset-list > li');
+    await page.goto(PAGE_URL);
+    await fx.connect({ page });
     const icon = await page.$eval('link[rel="icon"]', (link) => link.href);
     const answer = await page.request.get(icon);
     assert.equal(answer.status(), 200, icon);

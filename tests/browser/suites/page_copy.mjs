@@ -1,14 +1,12 @@
 // "Copy as preset text" on each card gives text that the plugin imports back into the same preset, and
 // the import report's Copy gives the report as the plugin sent it. Uses the sample garage.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { start_host, stop_host } from '../lib/host.mjs';
+import { before, describe, it } from 'node:test';
+import { browser_fixture } from '../lib/fixture.mjs';
 import { PAGE_PORT } from '../lib/paths.mjs';
-import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { plugin_request } from '../lib/servers.mjs';
 
 const ORIGIN = `http://localhost:${PAGE_PORT}`;
-const PAGE = `${ORIGIN}/bakkesmod/`;
 
 async function presets_document() {
   const answer = await plugin_request('GET', '/presets', { origin: ORIGIN });
@@ -39,27 +37,12 @@ function clipboard(page) {
 }
 
 describe('companion page: copy as text', { timeout: 120000 }, () => {
-  let host;
-  let page_server;
-  let browser;
+  // One page, connected to the sample garage, for both tests.
+  const fx = browser_fixture({ host: {}, clipboard: ORIGIN });
   let page;
 
   before(async () => {
-    page_server = await start_page_server(PAGE_PORT);
-    host = await start_host();
-    browser = await launch_browser();
-    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ORIGIN });
-    page = await browser.context.newPage();
-    await page.goto(PAGE);
-    await page.click('#connect');
-    await page.waitForSelector('#connection-state[data-state="connected"]');
-    await page.waitForSelector('#preset-list > li');
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-    await stop_host(host);
+    page = await fx.connect();
   });
 
   it('the text of every sample preset imports back into an equal preset', async () => {

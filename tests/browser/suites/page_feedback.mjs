@@ -2,13 +2,11 @@
 // an import's outcome next to the Import button, and one connection state that the whole page follows.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { host_command, start_host, stop_host } from '../lib/host.mjs';
-import { PAGE_PORT, PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
-import { start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { describe, it } from 'node:test';
+import { browser_fixture, wait_until_idle } from '../lib/fixture.mjs';
+import { host_command } from '../lib/host.mjs';
+import { PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
 
-const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
 const GARAGE = path.join(fixtures_dir, 'browser_garage.json');
 const GOOD_TEXT = 'name Feedback\ncolor 0 3 4\nitem 0 0 23 5 0 0\nitem 0 3 0 0 0 0\n';
 const BAD_TEXT = 'name only a name';
@@ -43,46 +41,13 @@ function in_viewport(page, selector) {
   });
 }
 
-function wait_until_idle(page) {
-  return page.waitForFunction(() => !document.body.classList.contains('busy'));
-}
-
-async function connect(page) {
-  await page.goto(PAGE);
-  await page.click('#connect');
-  await page.waitForSelector('#connection-state[data-state="connected"]');
-  await page.waitForSelector('#preset-list > li');
-  await wait_until_idle(page);
-}
-
 describe('companion page: feedback and connection state', { timeout: 180000 }, () => {
-  let host;
-  let page_server;
-  let browser;
-  let page;
-
-  before(async () => {
-    page_server = await start_page_server(PAGE_PORT);
-    // A page taller than the window, as with the sample garage, so "in view" means something.
-    browser = await launch_browser({ viewport: { width: 1280, height: 700 } });
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-  });
-
-  afterEach(async () => {
-    await page?.close();
-    page = undefined;
-    await stop_host(host);
-    host = undefined;
-  });
+  // A page taller than the window, as with the sample garage, so "in view" means something.
+  const fx = browser_fixture({ launch: { viewport: { width: 1280, height: 700 } } });
 
   it('busy buttons say what they do, mark their section busy and keep the focus', async () => {
-    host = await start_host();
-    page = await browser.context.newPage();
-    await page.goto(PAGE);
+    await fx.start_host();
+    const page = await fx.open();
     const rows = [
       { button: '#connect', request: '/status', busy: 'Connecting\u2026', section: '#connection', focus_after: '#connect' },
       { button: '#refresh', request: '/presets', busy: 'Refreshing\u2026', section: '#presets', focus_after: '#refresh',
@@ -115,9 +80,8 @@ describe('companion page: feedback and connection state', { timeout: 180000 }, (
   });
 
   it('tells an import outcome next to the Import button, in view, and hides the old report first', async () => {
-    host = await start_host();
-    page = await browser.context.newPage();
-    await connect(page);
+    await fx.start_host();
+    const page = await fx.connect();
 
     await page.fill('#preset-text', GOOD_TEXT);
     await page.click('#import-button');
@@ -141,9 +105,8 @@ describe('companion page: feedback and connection state', { timeout: 180000 }, (
   });
 
   it('follows one connection state: a plugin that stops answering, a game that cannot read its presets', async () => {
-    host = await start_host({ garage: GARAGE });
-    page = await browser.context.newPage();
-    await connect(page);
+    const host = await fx.start_host({ garage: GARAGE });
+    const page = await fx.connect();
     const plugin_buttons = ['#refresh', '#download', '#import-button'];
     const disabled = () => Promise.all(plugin_buttons.map((selector) => page.isDisabled(selector)));
     const stale_mark = /^As read at \d\d:\d\d:\d\d, may be out of date\.$/;

@@ -5,14 +5,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { start_host, stop_host } from '../lib/host.mjs';
+import { describe, it } from 'node:test';
+import { browser_fixture } from '../lib/fixture.mjs';
 import { expected_list } from '../lib/page_reader.mjs';
 import { PAGE_PORT, repo_root } from '../lib/paths.mjs';
-import { plugin_request, start_page_server, stop_page_server } from '../lib/servers.mjs';
+import { plugin_request } from '../lib/servers.mjs';
 
-const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
 const VIEWPORT = { width: 1280, height: 800 };
 
 // What each card shows while closed.
@@ -33,32 +31,15 @@ async function save_screenshot(page, name) {
 }
 
 describe('companion page: the presets at a glance', { timeout: 120000 }, () => {
-  let host;
-  let page_server;
-  let browser;
-
-  before(async () => {
-    page_server = await start_page_server(PAGE_PORT);
-    host = await start_host();
-    browser = await launch_browser({ viewport: VIEWPORT });
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-    await stop_host(host);
-  });
+  const fx = browser_fixture({ host: {}, launch: { viewport: VIEWPORT } });
 
   it('sums up the game and the list, and opens only the equipped preset, on the first screen', async () => {
-    const page = await browser.context.newPage();
-    await page.goto(PAGE);
+    const page = await fx.open();
     // Before Connect, Import says why it cannot be used.
     assert.equal(await page.isDisabled('#import-button'), true);
     assert.match(await page.textContent('#import-reason'), /Press Connect first/);
 
-    await page.click('#connect');
-    await page.waitForSelector('#connection-state[data-state="connected"]');
-    await page.waitForSelector('#preset-list > li');
+    await fx.connect({ page });
     const sent = JSON.parse((await plugin_request('GET', '/presets', { origin: `http://localhost:${PAGE_PORT}` })).body);
     const equipped = sent.presets.find((preset) => preset.equipped);
     assert.equal(sent.presets.length, 8);
@@ -96,6 +77,5 @@ describe('companion page: the presets at a glance', { timeout: 120000 }, () => {
     const rows = await card.locator('table').evaluateAll((tables) => tables.map((table) =>
       [...table.tBodies[0].rows].map((row) => [...row.cells].map((cell) => cell.textContent))));
     assert.deepEqual(rows, expected_list(sent)[closed].teams.map((team) => team.rows));
-    await page.close();
   });
 });

@@ -3,67 +3,40 @@
 // 127.0.0.1:45163 that sends nothing before each denial. Meanwhile the allowed page on
 // localhost:8080 connects, lists the presets and imports: every one of its calls must succeed.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { promisify } from 'node:util';
-import { after, before, describe, it } from 'node:test';
-import { launch_browser } from '../lib/browser.mjs';
-import { save_game, start_host, stop_host } from '../lib/host.mjs';
+import { describe, it } from 'node:test';
+import { make_certificate } from '../lib/certificates.mjs';
+import { PAGE_URL, browser_fixture } from '../lib/fixture.mjs';
+import { save_game } from '../lib/host.mjs';
 import { read_report } from '../lib/page_reader.mjs';
 import { COMPANION_PORT, PAGE_PORT, PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
-import { start_page_server, stop_page_server } from '../lib/servers.mjs';
 
-const run = promisify(execFile);
 const PROBER_HOST = 'prober.test';
 const PROBER = `https://${PROBER_HOST}`;
-const PAGE = `http://localhost:${PAGE_PORT}/bakkesmod/`;
 const PLUGIN = `http://127.0.0.1:${PLUGIN_PORT}`;
 const PRESET_TEXT = 'name Beside a prober\ncolor 0 9 10\nitem 0 0 23 5 0 0\n';
 
-async function make_certificate(folder) {
-  const cert = path.join(folder, 'cert.pem');
-  const key = path.join(folder, 'key.pem');
-  await run('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
-                        '-days', '2', '-subj', `/CN=${PROBER_HOST}`, '-addext', `subjectAltName=DNS:${PROBER_HOST}`],
-            { timeout: 60000 });
-  return { cert, key };
-}
-
 describe('the plugin beside a page that probes it', { timeout: 5 * 60 * 1000 }, () => {
-  let certificate_dir;
-  let host;
-  let prober_server;
-  let page_server;
-  let browser;
-
-  before(async () => {
-    certificate_dir = fs.mkdtempSync(path.join(os.tmpdir(), 'liverydock-cert-'));
-    const tls = await make_certificate(certificate_dir);
-    host = await start_host({ garage: path.join(fixtures_dir, 'browser_garage.json') });
-    prober_server = await start_page_server(COMPANION_PORT, { tls });
-    page_server = await start_page_server(PAGE_PORT);
-    // The prober's name leads to the https server, which Chromium treats as public: its calls to the
-    // loopback address are local-network requests, and it has no permission for them.
-    browser = await launch_browser({
+  let tls;
+  // The prober's name leads to the https server, which Chromium treats as public: its calls to the
+  // loopback address are local-network requests, and it has no permission for them.
+  const fx = browser_fixture({
+    prepare: async () => {
+      tls = await make_certificate(PROBER_HOST);
+      fx.on_end(() => fs.rmSync(tls.folder, { recursive: true, force: true }));
+    },
+    servers: () => [{ port: COMPANION_PORT, tls }, { port: PAGE_PORT }],
+    host: { garage: path.join(fixtures_dir, 'browser_garage.json') },
+    launch: {
       ignoreHTTPSErrors: true,
       args: [`--host-resolver-rules=MAP ${PROBER_HOST} 127.0.0.1:${COMPANION_PORT}`,
              `--ip-address-space-overrides=127.0.0.1:${COMPANION_PORT}=public`],
-    });
-  });
-
-  after(async () => {
-    await browser?.close();
-    await stop_page_server(page_server);
-    await stop_page_server(prober_server);
-    await stop_host(host);
-    if (certificate_dir) fs.rmSync(certificate_dir, { recursive: true, force: true });
+    },
   });
 
   it('six denied fetch loops do not stop the allowed page connecting, listing and importing', async (t) => {
-    const prober = await browser.context.newPage();
-    await prober.goto(`${PROBER}/bakkesmod/`);
+    const prober = await fx.open(`${PROBER}/bakkesmod/`);
     await prober.evaluate((url) => {
       window.probes = { denied: 0, answered: 0, running: true };
       for (let i = 0; i < 6; ++i) {
@@ -82,7 +55,7 @@ describe('the plugin beside a page that probes it', { timeout: 5 * 60 * 1000 }, 
     await new Promise((resolve) => setTimeout(resolve, 1500));
 
     // Every call the allowed page makes to the plugin, with its outcome.
-    const page = await browser.context.newPage();
+    const page = await fx.new_page();
     const calls = [];
     page.on('requestfinished', async (request) => {
       if (!request.url().startsWith(PLUGIN)) return;
@@ -95,11 +68,9 @@ describe('the plugin beside a page that probes it', { timeout: 5 * 60 * 1000 }, 
       }
     });
 
-    const before_import = await save_game(host);
-    await page.goto(PAGE);
-    await page.click('#connect');
-    await page.waitForSelector('#connection-state[data-state="connected"]', { timeout: 20000 });
-    await page.waitForSelector('#preset-list > li');
+    const before_import = await save_game(fx.host);
+    await page.goto(PAGE_URL);
+    await fx.connect({ page, timeout: 20000 });
     await page.fill('#preset-text', PRESET_TEXT);
     await page.click('#import-button');
     await page.waitForSelector('#report:not([hidden])', { timeout: 20000 });
@@ -119,6 +90,6 @@ describe('the plugin beside a page that probes it', { timeout: 5 * 60 * 1000 }, 
     // The allowed page called the plugin and every call was answered with success.
     assert.ok(calls.length >= 3, calls.join(', '));
     for (const call of calls) assert.match(call, / (200|204)$/);
-    assert.equal((await save_game(host)).presets[0].name, 'Beside a prober');
+    assert.equal((await save_game(fx.host)).presets[0].name, 'Beside a prober');
   });
 });

@@ -1,9 +1,9 @@
-// The documents a real plugin sends (status, presets, import report, error bodies) against the JSON
-// Schemas of docs/openapi.yaml, so the documentation cannot drift from the plugin.
+// The answers a real plugin sends (status, presets, import report, error bodies, and the headers of
+// each) against docs/openapi.yaml, so the documentation cannot drift from the plugin.
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { after, describe, it } from 'node:test';
 import { host_command, start_host, stop_host } from '../lib/host.mjs';
 import { describe_errors, load_openapi } from '../lib/openapi.mjs';
 import { PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
@@ -14,7 +14,8 @@ const GARAGE = path.join(fixtures_dir, 'browser_garage.json');
 const FULL_GARAGE = path.join(fixtures_dir, 'browser_full_garage.json');
 const IMPORT_TEXT = 'name Schema check\ncolor 1 7 8\nitem 0 0 23 5 0 0\nitem 0 3 0 0 0 0\nitem 1 -1 4524 7 0 0\nitem 0 2 999 0 0 0\n';
 
-// One raw request text, for what no HTTP client sends (a malformed request line).
+// One raw request text, for what no HTTP client sends (a malformed request line, a chunked body).
+// Resolves to {status, headers (lower-case names), body}.
 function raw_request(text) {
   return new Promise((resolve, reject) => {
     const socket = net.connect(PLUGIN_PORT, '127.0.0.1');
@@ -24,15 +25,46 @@ function raw_request(text) {
     socket.on('end', () => {
       const text = Buffer.concat(chunks).toString('utf8');
       const [head, body] = text.split('\r\n\r\n');
-      resolve({ status: Number(head.split(' ')[1]), body: Buffer.from(body ?? '') });
+      const [status_line, ...header_lines] = head.split('\r\n');
+      const headers = Object.fromEntries(header_lines.map((line) => {
+        const colon = line.indexOf(':');
+        return [line.slice(0, colon).toLowerCase(), line.slice(colon + 1).trim()];
+      }));
+      resolve({ status: Number(status_line.split(' ')[1]), headers, body: Buffer.from(body ?? '') });
     });
     socket.on('error', reject);
     socket.end(text);
   });
 }
 
+// The headers every answer carries for its body, which OpenAPI describes through `content`.
+const BODY_HEADERS = new Set(['content-type', 'content-length']);
+
+// The answer carries each header documented as required, with the documented value (the request's
+// Origin for Access-Control-Allow-Origin), and no header that is not documented for it.
+function assert_documented_headers(documented, answer, origin) {
+  for (const [name, { required, schema }] of Object.entries(documented)) {
+    const value = answer.headers[name];
+    if (value === undefined) {
+      assert.ok(!required, `${name} is documented as always sent but is missing`);
+      continue;
+    }
+    const expected = name === 'access-control-allow-origin' ? origin : schema?.const;
+    if (expected !== undefined) assert.equal(value, expected, name);
+  }
+  const undocumented = Object.keys(answer.headers).filter((name) => !BODY_HEADERS.has(name) && !documented[name]);
+  assert.deepEqual(undocumented, [], 'headers the answer carries that are not documented for it');
+}
+
+const CHUNKED_IMPORT = 'POST /import HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: http://localhost:8080\r\n' +
+  'Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n' +
+  '1c\r\nname Chunked\nitem 0 0 23 0 0 0\n\r\n0\r\n\r\n';
+const OVERSIZED_IMPORT = 'POST /import HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: http://localhost:8080\r\n' +
+  'Content-Type: text/plain\r\nContent-Length: 70000\r\n\r\n' + 'x'.repeat(70000);
+
 // Each row: the host's console commands first, then one request, the status it must get, and the
-// documented operation whose answer for that status must describe the body.
+// documented operation (`doc`, by default the request's own) whose answer for that status must
+// describe the body and the headers.
 const rows = [
   { name: 'status document', method: 'GET', path: '/status', status: 200 },
   { name: 'presets document (null team, editions, attribute types)', method: 'GET', path: '/presets', status: 200 },
@@ -48,6 +80,14 @@ const rows = [
   { name: 'no Origin', method: 'GET', path: '/presets', origin: null, status: 403 },
   { name: 'malformed request', method: 'GET', path: '/status', raw: 'GET /status HTTP/2\r\nHost: 127.0.0.1:45163\r\n\r\n',
     status: 400 },
+  // Refused before the Origin is read: no CORS headers, though the origin is allowed.
+  { name: 'chunked body from an allowed origin', method: 'POST', path: '/import', raw: CHUNKED_IMPORT, status: 400,
+    cors: false },
+  { name: 'request too large', method: 'POST', path: '/import', raw: OVERSIZED_IMPORT, status: 413, cors: false },
+  { name: 'unknown route', method: 'GET', path: '/Status', doc: ['GET', '/status'], status: 404 },
+  { name: 'preflight', method: 'OPTIONS', path: '/import', status: 204 },
+  { name: 'preflight from another origin', method: 'OPTIONS', path: '/presets', origin: 'http://127.0.0.1:8081',
+    status: 403 },
   { name: 'preset list full', garage: FULL_GARAGE, method: 'POST', path: '/import', body: 'name X\nitem 0 0 23 0 0 0',
     status: 409 },
 ];
@@ -70,36 +110,25 @@ describe('live documents against docs/openapi.yaml', { timeout: 120000 }, () => 
         host_garage = garage;
       }
       for (const command of row.commands ?? []) await host_command(host, command);
+      const origin = row.origin === null ? undefined : (row.origin ?? ORIGIN);
       const answer = row.raw
         ? await raw_request(row.raw)
-        : await plugin_request(row.method, row.path, {
-          origin: row.origin === null ? undefined : ORIGIN, host: row.host, body: row.body });
+        : await plugin_request(row.method, row.path, { origin, host: row.host, body: row.body });
       for (const command of row.after ?? []) await host_command(host, command);
 
       assert.equal(answer.status, row.status, answer.body.toString());
-      const validate = openapi.response_validator(row.method, row.path, row.status);
+      const [method, path] = row.doc ?? [row.method, row.path];
+      assert_documented_headers(openapi.documented_headers(method, path, row.status), answer, origin ?? ORIGIN);
+      if (row.cors === false) assert.equal(answer.headers['access-control-allow-origin'], undefined);
+      if (row.status === 204) {
+        assert.equal(answer.body.length, 0);
+        return;
+      }
+      const validate = openapi.response_validator(method, path, row.status);
       const body = JSON.parse(answer.body.toString('utf8'));
       assert.ok(validate(body), `${answer.body}\n${describe_errors(validate)}`);
     });
   }
-
-  it('unknown routes: 404 with the documented error body', async () => {
-    const answer = await plugin_request('GET', '/Status', { origin: ORIGIN });
-    assert.equal(answer.status, 404);
-    const validate = openapi.schema_validator('Error');
-    assert.ok(validate(JSON.parse(answer.body.toString())), describe_errors(validate));
-  });
-
-  it('preflight: 204 with exactly the documented CORS header values', async () => {
-    const answer = await plugin_request('OPTIONS', '/import', { origin: ORIGIN });
-    assert.equal(answer.status, 204);
-    const documented = openapi.spec.paths['/import'].options.responses['204'].headers;
-    for (const [name, header] of Object.entries(documented)) {
-      const { schema } = header.$ref ? openapi.spec.components.headers[header.$ref.split('/').pop()] : header;
-      // Only Access-Control-Allow-Origin has no fixed value: it echoes the Origin.
-      assert.equal(answer.headers[name.toLowerCase()], schema.const ?? ORIGIN, name);
-    }
-  });
 
   it('the examples in the documentation fit their own schemas', () => {
     let checked = 0;

@@ -9,8 +9,8 @@
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
 #include "presets/item_attributes.h"
-#include "presets/loadout_json.h"
 #include "support/garage.h"
+#include "support/previous_document/loadout_json.h"
 
 namespace presets {
 

@@ -9,8 +9,8 @@
 #include "export_test_support.h"
 #include "pluginsdk/items_wrapper.h"
 #include "presets/flat_hash_index.h"
-#include "presets/owned_product_index.h"
 #include "support/garage.h"
+#include "support/previous_document/owned_product_index.h"
 
 namespace presets {
 

@@ -53,6 +53,53 @@ TEST(GarageGenerator, SameSeedSameTextOtherSeedOtherText) {
   EXPECT_NE(make_garage_json(shape), make_garage_json(GarageShape{4, 50, 5, 8, 2}));
 }
 
+TEST(GarageGenerator, IrregularShapesLoadWithNullsStraysAndBareCopies) {
+  GarageShape shape{5, 200, 40, 20, 3};
+  shape.null_percent = 20;
+  shape.stray_percent = 20;
+  sim::GamePtr game = load_garage(make_garage_json(shape));
+  ASSERT_TRUE(game);
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  const ArrayWrapper<OnlineProductWrapper> owned = wrapper.GetItemsWrapper().GetOwnedProducts();
+  int null_copies = 0;
+  int bare_copies = 0;
+  int null_attributes = 0;
+  for (int i = 0; i < owned.Count(); ++i) {
+    const OnlineProductWrapper copy = owned.Get(i);
+    if (copy.IsNull()) {
+      ++null_copies;
+      continue;
+    }
+    const ArrayWrapper<ProductAttributeWrapper> attributes = copy.GetAttributes();
+    if (attributes.Count() == 0) ++bare_copies;
+    for (int a = 0; a < attributes.Count(); ++a) null_attributes += attributes.Get(a).IsNull() ? 1 : 0;
+  }
+  const ArrayWrapper<LoadoutSetWrapper> presets = wrapper.GetUserLoadoutSave().GetPresets();
+  int null_presets = 0;
+  int null_teams = 0;
+  int short_lists = 0;
+  for (int p = 0; p < presets.Count(); ++p) {
+    if (presets.Get(p).IsNull()) {
+      ++null_presets;
+      continue;
+    }
+    const LoadoutSetData data = presets.Get(p).GetLoadoutData();
+    for (const LoadoutWrapper& team : {data.team0, data.team1}) {
+      if (team.IsNull()) {
+        ++null_teams;
+      } else if (team.GetOnlineLoadoutV2().size() < 20) {
+        ++short_lists;
+      }
+    }
+  }
+  EXPECT_GT(null_copies, 0);
+  EXPECT_GT(bare_copies, 0);
+  EXPECT_GT(null_attributes, 0);
+  EXPECT_GT(null_presets, 0);
+  EXPECT_GT(null_teams, 0);
+  EXPECT_GT(short_lists, 0);
+}
+
 TEST(GarageGenerator, EmptyShapesStillLoad) {
   for (const GarageShape& shape :
        {GarageShape{1, 0, 0, 0, 0}, GarageShape{1, 10, 3, 0, 1}, GarageShape{1, 0, 3, 4, 0}}) {

@@ -1,6 +1,6 @@
-// Every owned copy of the user's inventory by instance id, with its attribute ids and type names.
-// Built once per presets document on the game thread and read by the loadout writer for every
-// equipped item; the index itself touches no game object after it is built.
+// The previous builder's owned-product index, kept unchanged for comparison (tests and benchmarks):
+// every owned copy of the user's inventory by instance id, with its attribute ids and type names, built
+// on the game thread; the index itself touches no game object after it is built.
 #pragma once
 
 #include <cstddef>

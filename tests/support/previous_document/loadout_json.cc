@@ -1,4 +1,4 @@
-#include "presets/loadout_json.h"
+#include "support/previous_document/loadout_json.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,12 +1,12 @@
-// The loadout document: one team's loadout of a preset as a compact JSON object (equipped items with
-// their instance and attributes, colors, finishes, the raw paint block), or null when the loadout has
-// no game object. Written by the presets document for each team. Game thread only.
+// The previous builder's loadout document, kept unchanged so tests and benchmarks can compare the
+// plugin's presets document with it: one team's loadout as a compact JSON object, or null when the
+// loadout has no game object, written straight from the game. Game thread only.
 #pragma once
 
 #include <string>
 
 #include "pluginsdk/loadout_wrappers.h"
-#include "presets/owned_product_index.h"
+#include "support/previous_document/owned_product_index.h"
 
 namespace presets {
 

@@ -1,4 +1,4 @@
-#include "presets/owned_product_index.h"
+#include "support/previous_document/owned_product_index.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,0 +1,86 @@
+// The presets document in two halves: read_presets_snapshot copies what the document needs out of the
+// game (game thread, as short as it can be), and presets_document_from writes the JSON from that copy
+// on any thread, touching no game object. The snapshot is a plain movable value that owns everything.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http/response.h"
+#include "pluginsdk/game_wrapper.h"
+#include "pluginsdk/product_instance_id.h"
+
+namespace presets {
+
+// One equipped item of a team: a slot whose product is above 0, with the instance id of the slot's
+// copy (0:0 when the instance list does not reach that slot).
+struct SnapshotItem {
+  ProductInstanceID instance;
+  std::int32_t slot = 0;
+  std::int32_t product = 0;
+};
+
+// One team loadout that has a game object: its items items[first_item, first_item + item_count), its
+// color ids, its finishes as the document writes them (the slot's product when the slot holds one),
+// and the 48 bytes of its paint block.
+struct SnapshotTeam {
+  std::uint32_t first_item = 0;
+  std::uint32_t item_count = 0;
+  std::int32_t primary_finish = 0;
+  std::int32_t accent_finish = 0;
+  std::uint8_t primary = 0;
+  std::uint8_t accent = 0;
+  std::array<unsigned char, 48> paint_block{};
+};
+
+// One preset with a game object: its name names[name_offset, name_offset + name_size) as the game gave
+// it (not escaped), whether it is the equipped set, and each team's index in teams (-1 for a loadout
+// without a game object).
+struct SnapshotPreset {
+  std::uint32_t name_offset = 0;
+  std::uint32_t name_size = 0;
+  std::array<std::int32_t, 2> teams{-1, -1};
+  bool equipped = false;
+};
+
+// One owned copy: its instance id, the ids its attributes set (0 when none) and its attributes' type
+// names in array order as numbers into type_names, type_numbers[first_type, first_type + type_count).
+struct SnapshotCopy {
+  ProductInstanceID id;
+  std::int32_t paint = 0;
+  std::int32_t team_edition = 0;
+  std::int32_t edition = 0;
+  std::uint32_t first_type = 0;
+  std::uint32_t type_count = 0;
+};
+
+// What the presets document needs, copied from the game. Presets, teams and owned copies stand in the
+// game's order (null entries left out); a copy whose instance id comes again later is kept, and the
+// writer lets the later one win.
+struct PresetsSnapshot {
+  std::vector<SnapshotPreset> presets;
+  std::vector<SnapshotTeam> teams;
+  std::vector<SnapshotItem> items;
+  std::string names;
+  std::vector<SnapshotCopy> owned;
+  std::vector<std::uint32_t> type_numbers;
+  std::vector<std::string> type_names;  // distinct type names, in order of first sight
+};
+
+// A copy of the user's saved presets and of the owned copies they may name, or nothing when the game
+// gives a null inventory or null saved presets. Allocation failures propagate to the caller.
+// REQUIRES: game thread; `game` is not null.
+[[nodiscard]] std::optional<PresetsSnapshot> read_presets_snapshot(GameWrapper* game);
+
+// Status 200 with the presets document of `snapshot` as body: the same bytes that the game state it
+// was read from gives. Any thread; reads nothing but the snapshot. Allocation failures propagate.
+[[nodiscard]] http::Response presets_document_from(const PresetsSnapshot& snapshot);
+
+// The heap bytes the snapshot holds (its vectors' and strings' capacities), for measurements.
+[[nodiscard]] std::size_t snapshot_heap_bytes(const PresetsSnapshot& snapshot);
+
+}  // namespace presets
