@@ -1,21 +1,25 @@
 #include "plugin/route_request.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "presets/import_preset.h"
 #include "presets/presets_document.h"
+#include "presets/presets_snapshot.h"
 
 namespace plugin {
 
 namespace {
 
-// The game part of GET /presets: the whole document is made on the game thread; the worker part
-// hands it over.
+// The game part of GET /presets copies what the document needs out of the game; the worker part
+// writes the JSON from that copy, off the game thread.
 WorkerPart read_presets(GameWrapper* game) {
-  auto document = std::make_shared<http::Response>(presets::presets_document(game));
-  return [document] { return std::move(*document); };
+  std::optional<presets::PresetsSnapshot> snapshot = presets::read_presets_snapshot(game);
+  if (!snapshot) return [] { return presets::presets_not_loaded; };
+  auto shared = std::make_shared<const presets::PresetsSnapshot>(std::move(*snapshot));
+  return [shared] { return presets::presets_document_from(*shared); };
 }
 
 }  // namespace

@@ -17,8 +17,9 @@ namespace plugin {
 inline constexpr std::string_view status_document =
     "{\"plugin\":\"liverydock\",\"version\":" LIVERYDOCK_VERSION_TEXT "}";
 
-// GET /status -> 200 status_document, at once; GET /presets -> the presets document, pending on the
-// game thread (joining a GET /presets still waiting to start); POST /import -> import_preset on a
+// GET /status -> 200 status_document, at once; GET /presets -> the presets document, pending: a
+// snapshot read on the game thread (joining a GET /presets still waiting to start), its JSON written
+// on the worker; POST /import -> import_preset on a
 // copy of the body, pending on the game thread; anything else -> 404 {"error":"not found"}. Method
 // and path are compared as whole, case-sensitive strings.
 // Catches nothing: a throw goes to the request gate, which answers 500.
