@@ -97,8 +97,8 @@ bool wait_ready(std::vector<Watch>& watches, int timeout_ms);
 
 struct Accepted {
   Socket socket = kNoSocket;
-  bool would_block = false;      // no connection is waiting (not a failure)
-  bool out_of_handles = false;   // the process or the system has no handle (or memory) to spare
+  bool would_block = false;     // no connection is waiting (not a failure)
+  bool out_of_handles = false;  // the process or the system has no handle (or memory) to spare
 };
 
 // Takes the next waiting connection from `listener`, non-blocking and not inherited by child
