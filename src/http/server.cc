@@ -277,7 +277,7 @@ void Server::accept_waiting() {
   // sends its request right behind the handshake, so what is here already is read and answered at
   // once, without another wait. A full table makes room by evicting (see ConnectionTable::evict_one).
   std::deque<net::Socket> taken;
-  bool backlog_empty = false;
+  bool backlog_empty = false;  // one accept found nothing
   bool evicted_for_handles = false;
   for (int accepts = 0; !stopping_.load();) {
     while (!backlog_empty && accepts < kAcceptsPerPass && table_.can_add()) {
@@ -308,7 +308,8 @@ void Server::accept_waiting() {
     read_from(next);
     answer_complete();
     carry_out();
-    backlog_empty = false;  // clients may have connected while that was answered
+    // Whoever connected while that was answered shows in the next wait; trying the backlog again
+    // here would mostly be an accept that finds nothing.
   }
 }
 
