@@ -278,15 +278,16 @@ void Server::accept_waiting() {
   // once, without another wait. A full table makes room by evicting (see ConnectionTable::evict_one).
   std::deque<net::Socket> taken;
   bool backlog_empty = false;  // one accept found nothing
-  bool evicted_for_handles = false;
+  bool just_evicted = false;   // an eviction for want of handles, with no accept since
   for (int accepts = 0; !stopping_.load();) {
     while (!backlog_empty && accepts < kAcceptsPerPass && table_.can_add()) {
       const net::Accepted accepted = net::accept_connection(listener_->get());
       if (accepted.socket == net::kNoSocket) {
         if (accepted.out_of_handles) {
-          // Out of handles counts as a full table: make room once, else rest the listener.
-          if (!evicted_for_handles && table_.evict_one()) {
-            evicted_for_handles = true;
+          // Out of handles counts as a full table: make room and accept again; when there is
+          // nothing to evict, or the handle freed went elsewhere, rest the listener.
+          if (!just_evicted && table_.evict_one()) {
+            just_evicted = true;
             carry_out();
             continue;
           }
@@ -296,6 +297,7 @@ void Server::accept_waiting() {
         break;
       }
       ++accepts;
+      just_evicted = false;
       table_.add(accepted.socket, now_ms());
       carry_out();
       taken.push_back(accepted.socket);
