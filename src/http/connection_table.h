@@ -71,7 +71,8 @@ class ConnectionTable {
   // gate or the game, is never evicted. Returns false when there is none.
   bool evict_one();
 
-  // A receive is about to be tried on `id`: from now on it may be evicted.
+  // `id` has been read at least once: the worker watched it through a wait in which its bytes could
+  // arrive and be read. From now on it may be evicted.
   void read_tried(ConnectionId id);
   // Bytes read from `id`. Reading: appended; past `largest_request` the 413 answer replaces the
   // request, otherwise the framing may make it complete. Awaiting the game, writing or discarding:
