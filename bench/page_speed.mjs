@@ -5,7 +5,7 @@
 // fetch of /presets alone (from the browser's resource timing) is printed beside them as the peer.
 // A benchmark: it reports, it never fails on a figure.
 //
-//   unshare -n bash -c 'ip link set lo up; node bench/page_speed.mjs [--runs 5] [--build build/release] [--site DIR]'
+//   unshare -n bash -c 'ip link set lo up; node bench/page_speed.mjs [--runs 7] [--build build/release] [--site DIR]'
 //
 // --site serves another copy of the site folder (say, an older page from `git archive`) to compare.
 // Needs the release build (liverydock-host, liverydock, make_garage) and `npm ci` in tests/browser,
@@ -21,7 +21,7 @@ const option = (name, fallback) => {
   const at = args.indexOf(name);
   return at === -1 ? fallback : args[at + 1];
 };
-const RUNS = Number(option('--runs', '5'));
+const RUNS = Number(option('--runs', '7'));
 const repo_root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 process.env.LIVERYDOCK_BUILD = path.resolve(option('--build', path.join(repo_root, 'build/release')));
 const SITE = path.resolve(option('--site', path.join(repo_root, 'site')));

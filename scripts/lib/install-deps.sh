@@ -5,9 +5,10 @@
 #   scripts/lib/install-deps.sh run|quick|release|test [--list]
 #
 #   run     building and running the development host and the page: cmake, ninja, g++, nlohmann-json, node
-#   quick   run, and GoogleTest, clang-format, clang-tidy and npm (scripts/test --quick; scripts/check)
+#   quick   run, and GoogleTest, clang-format, clang-tidy, npm, Python and curl (scripts/test --quick;
+#           scripts/check)
 #   release run, and MinGW-w64 and Wine (the Windows build; scripts/release)
-#   test    quick, and clang, Google Benchmark, MinGW-w64, Wine, Chromium, Firefox ESR, Python, curl
+#   test    quick, and clang, Google Benchmark, MinGW-w64, Wine, Chromium, Firefox ESR
 #   --list  print the missing packages, one line, and install nothing
 set -euo pipefail
 set_name=${1:?usage: install-deps.sh run|quick|release|test [--list]}
@@ -15,9 +16,9 @@ list_only=0
 [ "${2:-}" = "--list" ] && list_only=1
 
 run_packages=(cmake ninja-build g++ nlohmann-json3-dev nodejs)
-quick_packages=(googletest libgtest-dev clang-format clang-tidy npm)
+quick_packages=(googletest libgtest-dev clang-format clang-tidy npm python3 curl)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
-test_packages=(clang libclang-rt-14-dev libbenchmark-dev chromium firefox-esr python3 curl)
+test_packages=(clang libclang-rt-14-dev libbenchmark-dev chromium firefox-esr)
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
   quick) packages=("${run_packages[@]}" "${quick_packages[@]}") ;;

@@ -1,17 +1,10 @@
-// The local companion page's preset cards, built with textContent only, and a preset written as the
-// text the plugin's import reads. Loaded before app.js, which uses these functions.
-'use strict';
+// The companion page's preset cards. A card shows its name and colours; its item tables are built
+// only when it is first opened. Names are the user's own text: the list is written as one HTML text
+// for speed, with every value from the plugin escaped; the tables are built with textContent.
+import { node } from './page_elements.js';
 
 // The teams as the game numbers them in a preset (team 0 first).
 const TEAM_NAMES = ['Blue (team 0)', 'Orange (team 1)'];
-
-// One element with its text and class.
-function node(tag, text, class_name) {
-  const element = document.createElement(tag);
-  if (text !== undefined) element.textContent = String(text);
-  if (class_name) element.className = class_name;
-  return element;
-}
 
 function team_colors_text(team, index) {
   if (team === null || typeof team !== 'object') return TEAM_NAMES[index] + ': no loadout';
@@ -61,7 +54,7 @@ function render_team(team, index) {
 }
 
 // A card's item tables are built when it is first opened: a large garage has thousands of rows.
-function fill_card_body(body, preset) {
+export function fill_card_body(body, preset) {
   if (body.hasChildNodes()) return;
   const teams = node('div', undefined, 'teams');
   const pair = Array.isArray(preset.teams) ? preset.teams : [null, null];
@@ -69,48 +62,31 @@ function fill_card_body(body, preset) {
   body.append(teams);
 }
 
-function render_card(preset, index) {
-  const entry = node('li', undefined, preset.equipped ? 'preset equipped' : 'preset');
-  entry.dataset.index = String(index);
-  entry.id = 'preset-' + index;
-  const details = node('details');
-  const summary = node('summary');
-  const title = node('h3', undefined, 'preset-title');
-  const name = node('span', preset.name, 'preset-name');
-  name.id = 'preset-name-' + index;
-  title.append(name);
-  if (preset.equipped) title.append(node('span', 'equipped', 'badge'));
-  const pair = Array.isArray(preset.teams) ? preset.teams : [null, null];
-  const colors = node('span', undefined, 'team-colors');
-  colors.append(node('span', team_colors_text(pair[0], 0)), node('span', team_colors_text(pair[1], 1)));
-  summary.append(title, colors);
-  const body = node('div', undefined, 'preset-body');
-  details.append(summary, body);
-  if (preset.equipped) {
-    details.open = true;
-    fill_card_body(body, preset);
-  }
-  const copy = node('button', 'Copy as preset text', 'copy secondary');
-  copy.type = 'button';
-  copy.setAttribute('aria-describedby', name.id);
-  entry.append(details, copy);
-  return entry;
+const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+// `value` as text inside an element or a quoted attribute.
+function escape_html(value) {
+  return String(value).replace(/[&<>"']/g, (c) => HTML_ESCAPES[c]);
 }
 
-// The preset in the text the plugin's import reads: its name, each team's colours, each item.
-// Instance ids are not part of it: the import picks the user's copy by product, paint and editions.
-function preset_text(preset) {
-  // The name line ends at the first line break; the import drops control characters anyway.
-  const lines = ['name ' + String(preset.name).replace(/[\u0000-\u001f\u007f]/g, '')];
-  const pair = Array.isArray(preset.teams) ? preset.teams : [];
-  pair.forEach((team, index) => {
-    if (team) lines.push(`color ${index} ${team.primary} ${team.accent}`);
-  });
-  pair.forEach((team, index) => {
-    if (!team) return;
-    for (const item of team.items) {
-      lines.push(`item ${index} ${item.slot} ${item.product} ${item.paint} ${item.team} ${item.edition}`);
-    }
-  });
-  return lines.join('\n') + '\n';
+// A closed card (the equipped one open, its body still empty). The list is one Tab stop
+// (list_keys.js): the card's summary and copy button start out of the Tab order.
+function card_html(preset, index) {
+  const pair = Array.isArray(preset.teams) ? preset.teams : [null, null];
+  const equipped = Boolean(preset.equipped);
+  return `<li class="preset${equipped ? ' equipped' : ''}" id="preset-${index}" data-index="${index}">` +
+    `<details${equipped ? ' open' : ''}><summary tabindex="-1"><h3 class="preset-title">` +
+    `<span class="preset-name" id="preset-name-${index}">${escape_html(preset.name)}</span>` +
+    (equipped ? '<span class="badge">equipped</span>' : '') + '</h3><span class="team-colors">' +
+    `<span>${escape_html(team_colors_text(pair[0], 0))}</span><span>${escape_html(team_colors_text(pair[1], 1))}</span>` +
+    '</span></summary><div class="preset-body"></div></details>' +
+    `<button type="button" class="copy secondary" tabindex="-1" aria-describedby="preset-name-${index}">` +
+    'Copy as preset text</button></li>';
+}
+
+// Writes the cards of `presets` into `list` in one go, and fills the equipped card's tables.
+export function render_cards(list, presets) {
+  list.innerHTML = presets.map(card_html).join('');
+  const equipped = presets.findIndex((preset) => preset.equipped);
+  if (equipped !== -1) fill_card_body(list.children[equipped].querySelector('.preset-body'), presets[equipped]);
 }

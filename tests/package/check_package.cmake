@@ -1,9 +1,9 @@
-# The release package as a player gets it: builds it with CPack, unpacks it, and checks that it holds
-# exactly liverydock.dll, README.txt and LICENSE.txt, and that the DLL exports exactly the names in
-# dll_exports.txt (the host's entry points and the SDK base class, nothing of the plugin's own).
-#   cmake -DBUILD_DIR=D -DCPACK=cpack -DOBJDUMP=objdump -DVERSION=N -DEXPECTED_EXPORTS=F -P check_package.cmake
-set(name liverydock-${VERSION}-windows-x64)
-set(zip ${BUILD_DIR}/${name}.zip)
+# The development kit as a site developer gets it: builds it with CPack, unpacks it, and checks that it
+# holds exactly the host, the plugin, the stand-in SDK's DLL, the sample garage, the companion page,
+# README.txt and LICENSE.txt, and that the plugin exports exactly the names in dll_exports.txt.
+#   cmake -DBUILD_DIR=D -DCPACK=cpack -DOBJDUMP=objdump -DVERSION=N -DNAME=zip-name -DEXPECTED_EXPORTS=F
+#         -P check_package.cmake
+set(zip ${BUILD_DIR}/${NAME}.zip)
 file(REMOVE ${zip})
 execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake WORKING_DIRECTORY ${BUILD_DIR}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -15,20 +15,27 @@ set(unpacked ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${unpacked})
 file(MAKE_DIRECTORY ${unpacked})
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
-file(GLOB_RECURSE entries RELATIVE ${unpacked} ${unpacked}/*)
+file(GLOB_RECURSE entries RELATIVE ${unpacked}/${NAME} ${unpacked}/*)
 list(SORT entries)
-set(expected_entries ${name}/LICENSE.txt ${name}/README.txt ${name}/liverydock.dll)
+file(GLOB page_files RELATIVE ${CMAKE_CURRENT_LIST_DIR}/../../site ${CMAKE_CURRENT_LIST_DIR}/../../site/bakkesmod/*)
+list(TRANSFORM page_files PREPEND site/)
+set(expected_entries LICENSE.txt README.txt garage.json libpluginsdk.dll liverydock-host.exe liverydock.dll
+                     ${page_files})
+list(SORT expected_entries)
 if(NOT entries STREQUAL expected_entries)
-  message(FATAL_ERROR "${name}.zip holds [${entries}], expected [${expected_entries}]")
+  message(FATAL_ERROR "${NAME}.zip holds [${entries}], expected [${expected_entries}]")
 endif()
 
-file(READ ${unpacked}/${name}/README.txt readme)
-if(NOT readme MATCHES "^Liverydock ${VERSION} for Windows")
-  message(FATAL_ERROR "README.txt does not start with the version ${VERSION}")
+file(READ ${unpacked}/${NAME}/README.txt readme)
+if(NOT readme MATCHES "^Liverydock ${VERSION} development kit for Windows")
+  message(FATAL_ERROR "README.txt does not start with the version ${VERSION} and the word development kit")
+endif()
+if(NOT readme MATCHES "does not load in the game" OR NOT readme MATCHES "site host localhost:8080")
+  message(FATAL_ERROR "README.txt does not say that the plugin does not load in the game and which site host it allows")
 endif()
 
 # objdump -p lists the export table as lines "[   N] +base[   M] HINT NAME" under "[Ordinal/Name Pointer] Table".
-execute_process(COMMAND ${OBJDUMP} -p ${unpacked}/${name}/liverydock.dll
+execute_process(COMMAND ${OBJDUMP} -p ${unpacked}/${NAME}/liverydock.dll
                 RESULT_VARIABLE result OUTPUT_VARIABLE dump ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p failed: ${error}")
@@ -53,5 +60,5 @@ if(NOT exports STREQUAL expected_exports)
   list(JOIN exports "\n  " shown)
   message(FATAL_ERROR "liverydock.dll exports:\n  ${shown}\nexpected the names in ${EXPECTED_EXPORTS}")
 endif()
-list(LENGTH exports export_count)
-message(STATUS "${name}.zip: liverydock.dll, README.txt, LICENSE.txt; the ${export_count} exports expected")
+list(LENGTH entries entry_count)
+message(STATUS "${NAME}.zip: the ${entry_count} files expected; liverydock.dll exports ${exports}")

@@ -69,7 +69,9 @@ describe('the companion site on a public https origin', { timeout: 20 * 60 * 100
 
     await fx.connect({ page, state: 'failed' });
     assert.match(await page.textContent('#connection-message > p'), /didn't answer at 127\.0\.0\.1:45163/);
-    assert.match(await page.textContent('#connection-message li:nth-child(3)'), /local network was refused/);
+    assert.match(await page.textContent('#connection-message li:nth-child(4)'), /local network was refused/);
+    // The development host is a developer's cause, named only on a page served from this machine.
+    assert.doesNotMatch(await page.textContent('#connection-message'), /liverydock-host/);
 
     const before_import = await save_game(fx.host);
     const outcome = await page.evaluate(async (body) => {

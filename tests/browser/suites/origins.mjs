@@ -47,11 +47,11 @@ describe('a page from a disallowed origin', { timeout: 120000 }, () => {
     await page.waitForSelector('#connection-state[data-state="failed"]');
     // The page names the likely causes in order, its own address and the allowed ones among them.
     const causes = await page.$$eval('#connection-message li', (items) => items.map((item) => item.textContent));
-    assert.equal(causes.length, 3, causes.join('\n'));
-    assert.match(causes[0], /liverydock-host\), is not running/);
-    assert.match(causes[1], new RegExp(`^This page's address, http://127\\.0\\.0\\.1:${FOREIGN_PAGE_PORT}, is not one ` +
+    assert.equal(causes.length, 5, causes.join('\n'));
+    assert.match(causes[1], /liverydock-host/);
+    assert.match(causes[3], /local network was refused/);
+    assert.match(causes[4], new RegExp(`^This page's address, http://127\\.0\\.0\\.1:${FOREIGN_PAGE_PORT}, is not one ` +
                                        'the plugin allows: .*http://localhost:8080 and http://127\\.0\\.0\\.1:8080 and the companion site'));
-    assert.match(causes[2], /local network was refused/);
 
     const read = await page.evaluate(async () => {
       try {

@@ -110,17 +110,18 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
   // page and expects the message next to the button it pressed. A network failure lists its likely
   // causes in order (this page's own address is always allowed, so that cause is left out).
   const failures = [
-    { name: 'preset text refused (400)', action: 'import', text: 'name only a name',
-      message: /couldn't read the preset text/ },
+    { name: 'preset text refused before it is sent', action: 'import', text: 'name only a name',
+      message: /^There is no item line: at least one is needed\. The text was not sent/ },
     { name: 'preset list full (409)', garage: FULL_GARAGE, action: 'import', text: 'name X\nitem 0 0 23 0 0 0',
       message: /didn't add a preset\. Your preset list may be full/ },
     { name: 'presets not loaded (503)', commands: ['sim presets off'], action: 'refresh',
       message: /hasn't loaded your presets yet/ },
     { name: 'game thread not answering (503)', commands: ['sim drop on'], action: 'import', text: 'name X\nitem 0 0 23 0 0 0',
-      message: /didn't answer within 5 seconds.*Refresh before you import again/ },
+      message: /didn't answer within 5 seconds, so the plugin withdrew the import: it will not run/ },
     { name: 'plugin gone (network failure)', stop_host: true, action: 'refresh',
       message: /didn't answer at 127\.0\.0\.1:45163/,
-      causes: [/development host \(liverydock-host\), is not running/, /permission to reach devices on your local network/] },
+      causes: [/^Load the plugin: type plugin load liverydock/, /^Start the game.*development host \(liverydock-host\)/,
+               /^Free the port/, /permission to reach devices on your local network/] },
   ];
   for (const row of failures) {
     it(`says plainly what went wrong: ${row.name}`, async () => {
@@ -172,12 +173,12 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
     await fx.connect({ page });
     assert.deepEqual(sent, ['GET /status', 'GET /status', 'GET /presets']);
 
-    // An answered import (400) is not sent again.
+    // An answered import is not sent again.
     sent.length = 0;
-    await page.fill('#preset-text', 'not a preset');
+    await page.fill('#preset-text', 'name Once\nitem 0 0 23 0 0 0\n');
     await page.click('#import-button');
-    await page.waitForSelector('#import-message:not([hidden])');
-    assert.deepEqual(sent, ['POST /import']);
+    await page.waitForSelector('#report:not([hidden])');
+    assert.deepEqual(sent.filter((request) => request.startsWith('POST')), ['POST /import']);
 
     // Two failures in a row: one retry only, then the message.
     sent.length = 0;

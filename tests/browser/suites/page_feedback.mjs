@@ -5,14 +5,18 @@ import path from 'node:path';
 import { describe, it } from 'node:test';
 import { browser_fixture, wait_until_idle } from '../lib/fixture.mjs';
 import { host_command } from '../lib/host.mjs';
-import { PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
+import { PAGE_PORT, PLUGIN_PORT, fixtures_dir } from '../lib/paths.mjs';
 
 const GARAGE = path.join(fixtures_dir, 'browser_garage.json');
 const GOOD_TEXT = 'name Feedback\ncolor 0 3 4\nitem 0 0 23 5 0 0\nitem 0 3 0 0 0 0\n';
-const BAD_TEXT = 'name only a name';
+// A text the page's own check lets through, refused by a stand-in for a plugin that reads it otherwise.
+const REFUSED_TEXT = 'name Refused\nitem 0 0 23 0 0 0\n';
+const REFUSAL = { status: 400, contentType: 'application/json', body: '{"error":"The site\'s preset couldn\'t be read."}',
+                  headers: { 'Access-Control-Allow-Origin': `http://localhost:${PAGE_PORT}` } };
 
 // Holds the next request to `pathname` until release(); `held` resolves once the page has sent it.
-async function hold_next(page, pathname) {
+// It then goes on to the plugin, or is answered with `answer` (route.fulfill's options).
+async function hold_next(page, pathname, answer) {
   let release;
   const released = new Promise((resolve) => { release = resolve; });
   let on_held;
@@ -20,7 +24,7 @@ async function hold_next(page, pathname) {
   await page.route(`http://127.0.0.1:${PLUGIN_PORT}${pathname}`, async (route) => {
     on_held();
     await released;
-    await route.continue();
+    await (answer ? route.fulfill(answer) : route.continue());
   }, { times: 1 });
   return { held, release };
 }
@@ -90,15 +94,15 @@ describe('companion page: feedback and connection state', { timeout: 180000 }, (
     assert.equal(await in_viewport(page, '#report-title'), true, 'the report is out of view');
     assert.deepEqual(await focus_of(page), { id: '#report', visible: true });
 
-    await page.fill('#preset-text', BAD_TEXT);
-    const { held, release } = await hold_next(page, '/import');
+    await page.fill('#preset-text', REFUSED_TEXT);
+    const { held, release } = await hold_next(page, '/import', REFUSAL);
     await page.click('#import-button');
     await held;
     assert.equal(await page.isHidden('#report'), true, 'the old report stays while the import runs');
     release();
     await page.waitForSelector('#import-message:not([hidden])');
     await wait_until_idle(page);
-    assert.match(await page.textContent('#import-message'), /couldn't read the preset text/);
+    assert.match(await page.textContent('#import-message'), /couldn't read the preset text \(its answer: The site's preset couldn't be read\.\)/);
     assert.equal(await in_viewport(page, '#import-message'), true, 'the error is out of view');
     assert.equal(await page.isHidden('#report'), true);
     assert.deepEqual(await focus_of(page), { id: '#import-message', visible: true });

@@ -92,8 +92,19 @@ const rows = [
     status: 409 },
 ];
 
+// A documented response as one thing: its component's $ref, or the object itself when it is written
+// in the operation (YAML aliases give one object for the operations that share it).
+function response_key(openapi, method, path, status) {
+  const response = openapi.spec.paths[path][method.toLowerCase()].responses[String(status)];
+  return response.$ref ?? response;
+}
+
+// Only a fault inside the plugin gives a 500; the host has no switch for one.
+const UNREACHABLE = new Set(['#/components/responses/PluginFailed']);
+
 describe('live documents against docs/openapi.yaml', { timeout: 120000 }, () => {
   const openapi = load_openapi();
+  const checked = new Set();
   let host;
   let host_garage;
 
@@ -122,13 +133,27 @@ describe('live documents against docs/openapi.yaml', { timeout: 120000 }, () => 
       if (row.cors === false) assert.equal(answer.headers['access-control-allow-origin'], undefined);
       if (row.status === 204) {
         assert.equal(answer.body.length, 0);
-        return;
+      } else {
+        const validate = openapi.response_validator(method, path, row.status);
+        const body = JSON.parse(answer.body.toString('utf8'));
+        assert.ok(validate(body), `${answer.body}\n${describe_errors(validate)}`);
       }
-      const validate = openapi.response_validator(method, path, row.status);
-      const body = JSON.parse(answer.body.toString('utf8'));
-      assert.ok(validate(body), `${answer.body}\n${describe_errors(validate)}`);
+      checked.add(response_key(openapi, method, path, row.status));
     });
   }
+
+  it('every documented response was met above by a real answer', () => {
+    const missed = [];
+    for (const [path, operations] of Object.entries(openapi.spec.paths)) {
+      for (const [method, operation] of Object.entries(operations)) {
+        for (const status of Object.keys(operation.responses)) {
+          const key = response_key(openapi, method, path, status);
+          if (!checked.has(key) && !UNREACHABLE.has(key)) missed.push(`${method.toUpperCase()} ${path} ${status}`);
+        }
+      }
+    }
+    assert.deepEqual([...new Set(missed)], []);
+  });
 
   it('the examples in the documentation fit their own schemas', () => {
     let checked = 0;

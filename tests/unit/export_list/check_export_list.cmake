@@ -1,8 +1,11 @@
 # Compares the names that LIBRARY exports with EXPECTED (a sorted list) and fails, naming the
 # difference, when they are not the same. FORMAT nm: `nm -D --defined-only` on a shared object;
-# FORMAT objdump: the export name table that `objdump -p` prints for a DLL.
+# FORMAT objdump: the export name table that `objdump -p` prints for a DLL; FORMAT dumpbin: the table
+# of Microsoft's `dumpbin /exports` (lines "ordinal hint RVA name").
 if(FORMAT STREQUAL "nm")
   set(arguments -D --defined-only)
+elseif(FORMAT STREQUAL "dumpbin")
+  set(arguments /nologo /exports)
 else()
   set(arguments -p)
 endif()
@@ -19,6 +22,10 @@ foreach(line IN LISTS lines)
   if(FORMAT STREQUAL "nm")
     # "<address> <type> <name>"
     if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ ]+)$")
+      list(APPEND exported "${CMAKE_MATCH_1}")
+    endif()
+  elseif(FORMAT STREQUAL "dumpbin")
+    if(line MATCHES "^ +[0-9]+ +[0-9A-Fa-f]+ [0-9A-Fa-f]+ ([^ ]+)")
       list(APPEND exported "${CMAKE_MATCH_1}")
     endif()
   else()

@@ -1,0 +1,22 @@
+// A preset of GET /presets written as the text that POST /import reads: the recipe of docs/api.md
+// ("From a preset to an import text"). Its JavaScript example there is this function, word for word,
+// and a test holds the two together; the page's "Copy as preset text" uses nothing else.
+
+export function preset_text(preset) {
+  // The plugin drops control characters and the spaces at both ends; a name left empty is refused.
+  const kept = [...preset.name].filter((c) => c >= ' ' && c !== '\x7f').join('').replace(/^ +| +$/g, '');
+  const name = kept || 'Imported preset';
+  const colors = [];
+  const items = [];
+  preset.teams.forEach((loadout, team) => {
+    if (loadout === null) return;
+    colors.push(`color ${team} ${loadout.primary} ${loadout.accent}`);
+    for (const item of loadout.items) {
+      const ids = [item.product, item.paint, item.team, item.edition];
+      if (item.slot >= 0 && item.slot <= 63 && ids.every((id) => id >= 0 && id <= 999999)) {
+        items.push(`item ${team} ${item.slot} ${ids.join(' ')}`);
+      }
+    }
+  });
+  return [`name ${name}`, ...colors, ...items.slice(0, 64)].join('\n') + '\n';
+}

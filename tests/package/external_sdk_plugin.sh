@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The plugin built against an external SDK (LIVERYDOCK_HOST_SDK_DIR), as a player build is made: the
+# stand-in is installed as such an SDK (headers and a static library), the plugin is built against it
+# in a build of its own with the site host site.example, and then
+#   - the build made the plugin only (no host, no stand-in DLL, no test programs);
+#   - its package holds liverydock.dll, README.txt and LICENSE.txt and names site.example;
+#   - the DLL imports only Windows system DLLs and exports exactly getPlugin, deleteMe and exports;
+#   - under Wine, plugin_loader loads it with LoadLibraryA from a folder that holds nothing else and
+#     checks the `exports` record; the same loader fails (error 126) on the stand-in build's DLL.
+#   external_sdk_plugin.sh BUILD_DIR SOURCE_DIR OBJDUMP PLUGIN_LOADER VERSION
+set -euo pipefail
+build=$1 source=$2 objdump=$3 loader=$4 version=$5
+work=$build/external-sdk
+wine=$(command -v wine64 || command -v wine)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+winpath() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
+
+rm -rf "$work"
+mkdir -p "$work"
+cmake --build "$build" --target pluginsdk_static >/dev/null
+cmake --install "$build" --component sdk --prefix "$work/host-sdk" >/dev/null
+[ -f "$work/host-sdk/include/pluginsdk/plugin.h" ] && [ -f "$work/host-sdk/lib/libpluginsdk.a" ] ||
+  fail "the sdk install component did not lay out include/pluginsdk/plugin.h and lib/libpluginsdk.a"
+[ ! -e "$work/host-sdk/include/pluginsdk/sim" ] && [ -z "$(ls "$work/host-sdk/lib" | grep -v '^libpluginsdk\.a$')" ] ||
+  fail "the sdk install component laid out more than the SDK's surface: $(cd "$work/host-sdk" && find . -type f | sort | tr '\n' ' ')"
+
+cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DLIVERYDOCK_HOST_SDK_DIR="$work/host-sdk" -DLIVERYDOCK_SITE_HOST=site.example >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log"; fail "configure against the external SDK"; }
+cmake --build "$work/build" --target package >"$work/build.log" 2>&1 ||
+  { tail -n 40 "$work/build.log"; fail "build against the external SDK"; }
+
+others=$(cd "$work/build" && ls ./*.exe ./*.dll 2>/dev/null | grep -v '^./liverydock.dll$' || true)
+[ -z "$others" ] || fail "the external-SDK build made more than the plugin: $others"
+
+name=liverydock-$version-plugin-site.example-windows-x64
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$work/build/$name.zip")
+entries=$(cd "$work/unpacked" && find . -type f | sort | tr '\n' ' ')
+[ "$entries" = "./$name/LICENSE.txt ./$name/README.txt ./$name/liverydock.dll " ] ||
+  fail "$name.zip holds: $entries"
+head -n 1 "$work/unpacked/$name/README.txt" | grep -qF "Liverydock $version for Windows (64-bit), for the companion site https://site.example" ||
+  fail "the package README does not name the site host: $(head -n 1 "$work/unpacked/$name/README.txt")"
+dll=$work/unpacked/$name/liverydock.dll
+
+# Imports: Windows system DLLs only (matched case-insensitively); nothing of ours, nothing of MinGW's.
+imports=$("$objdump" -p "$dll" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -f | tr '\n' ' ')
+echo "imports: $imports"
+for dll_name in $imports; do
+  echo "$dll_name" | grep -qiE '^(kernel32|ws2_32|advapi32|user32|ntdll|bcrypt|shell32|ole32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' ||
+    fail "liverydock.dll imports $dll_name, which a player's Windows does not have"
+done
+exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+          sed -n 's/^[[:space:]]*\[ *[0-9]*\] \(.*\)$/\1/p' | awk '{print $NF}' | sort | tr '\n' ' ')
+echo "exports: $exports"
+[ "$exports" = "deleteMe exports getPlugin " ] || fail "liverydock.dll exports: $exports"
+
+# Loaded as the host would, each DLL alone in its folder, the loader alone in another.
+mkdir "$work/loader" "$work/alone" "$work/stand-in"
+cp "$loader" "$work/loader/"
+cp "$dll" "$work/alone/"
+cp "$build/liverydock.dll" "$work/stand-in/"
+run_loader() { (cd "$work/loader" && WINEDEBUG=-all WINEPATH= "$wine" "./$(basename "$loader")" "$(winpath "$1")" "$version"); }
+run_loader "$work/alone/liverydock.dll" || fail "the external-SDK plugin did not load and check out under Wine"
+set +e
+negative=$(run_loader "$work/stand-in/liverydock.dll")
+negative_status=$?
+set -e
+echo "stand-in build's DLL alone: $negative"
+[ $negative_status = 2 ] && echo "$negative" | grep -q "error 126" ||
+  fail "the stand-in build's DLL, which needs libpluginsdk.dll, loaded alone (status $negative_status)"
+echo "external-SDK plugin: imports and exports as expected, loads alone under Wine"
