@@ -1,13 +1,16 @@
-// Fuzzes the server's connection table the way the worker drives it: connections taken, bytes
-// arriving in any split, peers failing, the gate answering, sends of any size, the clock jumping,
-// deadlines expiring, a stop. A model of each connection beside it checks the properties: never more
-// than 64 open; each complete request handed to the gate once, with exactly its bytes; nothing handed
-// on that was not complete, and a 413 only past 65536 bytes; every answer written once, in order and
-// in full before a normal close; nothing evicted that is being answered; no order for a closed id.
+// Fuzzes the server's connection table the way the worker drives it: connections taken, read attempts,
+// bytes arriving in any split, peers ending or failing, the gate answering or parking a request for
+// the game, game results arriving (also after their connection closed), time limits for the game,
+// sends of any size, the clock jumping, deadlines expiring, a stop. A model of each connection beside
+// it checks the properties: never more than the limit open; never evicted before a read attempt, nor
+// while its request is with the gate or the game; each complete request handed to the gate once, with
+// exactly its bytes; a parked connection answered at most once; every answer written once, in order
+// and in full before its lingering close; no order for a closed id.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,7 @@ using http::Order;
 using http::Phase;
 
 constexpr ConnectionId kIds = 72;  // more than the table holds, so it fills and evicts
+constexpr std::size_t kMaxOpen = 64;
 
 struct Model {
   bool open = false;
@@ -30,8 +34,11 @@ struct Model {
   std::string delivered;  // the request bytes while reading
   std::string expected;   // the answer once there is one
   std::size_t written = 0;
-  bool too_large = false;
-  std::size_t discarded = 0;
+  std::size_t dropped = 0;
+  bool read_tried = false;
+  bool input_ended = false;
+  int handed_to_gate = 0;
+  int answers = 0;
 };
 
 class Input {
@@ -67,19 +74,31 @@ std::string_view fragment(Input& in) {
   return in.bytes(pick % 64);
 }
 
-enum class Step { add, receive, fail, gate, send, clock, expire, stop };
+enum class Step { add, receive, fail, gate, send, clock, expire, stop, tried, end, game, due };
+constexpr int kSteps = 12;
+
+// Gives `id` its answer: head alone, or head and a shared body.
+void give_answer(http::ConnectionTable& table, Model& m, ConnectionId id, std::string head,
+                 const std::shared_ptr<const std::string>& body, http::Millis now) {
+  m.expected = head + (body ? *body : "");
+  m.written = 0;
+  m.phase = Phase::writing;
+  ++m.answers;
+  table.answer(id, std::move(head), body, now);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string too_large = http::format_response(413, "", R"({"error":"too large"})", "");
+  static const auto document = std::make_shared<const std::string>(std::string(5000, 'd'));
   Input in(data, size);
   http::ConnectionTable table;
   Model model[kIds];
   http::Millis now = 0;
 
   while (!in.empty()) {
-    const Step step = static_cast<Step>(in.byte() % 8);
+    const Step step = static_cast<Step>(in.byte() % kSteps);
     const ConnectionId id = in.byte() % kIds;
     Model& m = model[id];
     switch (step) {
@@ -92,43 +111,84 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
+      case Step::tried:
+        table.read_tried(id);
+        if (m.open) m.read_tried = true;
+        break;
       case Step::receive: {
         const std::string_view bytes = fragment(in);
         table.received(id, bytes, now);
         if (!m.open || bytes.empty()) break;
-        if (m.phase == Phase::discarding) {
-          m.discarded += bytes.size();
-        } else if (m.phase == Phase::reading) {
+        m.read_tried = true;
+        if (m.phase == Phase::reading) {
           m.delivered += bytes;
           if (m.delivered.size() > 65536) {
-            m.too_large = true;
             m.expected = too_large;
             m.phase = Phase::writing;
+            ++m.answers;
           } else if (http::bytes_still_needed(m.delivered) == 0) {
             m.phase = Phase::complete;
           }
+        } else if (m.phase != Phase::complete) {
+          m.dropped += bytes.size();
         }
         break;
       }
+      case Step::end:
+        table.ended(id);
+        if (m.open && m.phase != Phase::reading && m.phase != Phase::discarding) m.input_ended = true;
+        break;
       case Step::fail:
         table.failed(id);
         break;
       case Step::gate:
         while (const auto next = table.next_complete()) {
           Model& c = model[*next];
-          FUZZ_CHECK(c.open && c.phase == Phase::complete);
+          FUZZ_CHECK(c.open && c.phase == Phase::complete && c.handed_to_gate == 0);
           FUZZ_CHECK(table.request(*next) == c.delivered);
           FUZZ_CHECK(c.delivered.size() <= 65536 && http::bytes_still_needed(c.delivered) == 0);
-          // Sometimes the gate's answer is empty: the connection is then simply closed.
-          c.expected = in.byte() % 16 == 0 ? "" : "answer " + std::to_string(c.delivered.size());
-          c.phase = Phase::writing;
-          table.answer(*next, c.expected, now);
+          ++c.handed_to_gate;
+          const std::uint8_t how = in.byte() % 4;
+          if (how == 0) {
+            c.phase = Phase::awaiting_game;
+            table.park(*next, now + 5000);
+          } else if (how == 1 && in.byte() % 4 == 0) {
+            // An empty answer from the gate: the connection is simply closed.
+            c.expected.clear();
+            c.phase = Phase::writing;
+            ++c.answers;
+            table.answer(*next, "", nullptr, now);
+          } else {
+            give_answer(table, c, *next, "answer " + std::to_string(c.delivered.size()),
+                        how == 2 ? document : nullptr, now);
+          }
+        }
+        break;
+      case Step::game:
+        // The game's result for `id`: answered if it is parked; a result for a connection that has
+        // closed (and was not reopened) changes nothing.
+        if (m.open && m.phase == Phase::awaiting_game) {
+          give_answer(table, m, id, "game answer", in.byte() % 2 ? document : nullptr, now);
+        } else if (!m.open) {
+          table.answer(id, "late game answer", document, now);
+        }
+        break;
+      case Step::due:
+        for (const ConnectionId due : table.due_for_game(now)) {
+          Model& d = model[due];
+          FUZZ_CHECK(d.open && d.phase == Phase::awaiting_game);
+          if (in.byte() % 2) {
+            give_answer(table, d, due, "503", nullptr, now);
+          } else {
+            table.park(due, http::kNever);  // its task has started: waited for
+          }
         }
         break;
       case Step::send: {
         const std::string_view rest = table.unsent(id);
         if (m.open && m.phase == Phase::writing) {
-          FUZZ_CHECK(rest == std::string_view(m.expected).substr(m.written));
+          FUZZ_CHECK(std::string_view(m.expected).substr(m.written, rest.size()) == rest);
+          FUZZ_CHECK(!rest.empty() || m.written == m.expected.size());
         } else {
           FUZZ_CHECK(rest.empty());
         }
@@ -152,39 +212,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Model& o = model[order.id];
       FUZZ_CHECK(order.id < kIds && o.open);
       if (order.kind == Order::shut_send) {
-        // Only once a 413 has been written in full.
-        FUZZ_CHECK(step == Step::send && o.too_large && o.phase == Phase::writing);
+        // The lingering close, once an answer has been written in full to a peer still sending.
+        FUZZ_CHECK(step == Step::send && o.phase == Phase::writing && !o.input_ended);
         FUZZ_CHECK(o.written == o.expected.size());
         o.phase = Phase::discarding;
         continue;
       }
       switch (step) {
-        case Step::add:  // eviction: never a request being answered or written
-          FUZZ_CHECK(o.phase == Phase::reading || o.phase == Phase::discarding);
+        case Step::add:  // eviction: only after a read attempt, never a request with the gate or game
+          FUZZ_CHECK(o.read_tried);
+          FUZZ_CHECK(o.phase == Phase::reading || o.phase == Phase::discarding || o.phase == Phase::writing);
           break;
         case Step::receive:
-          FUZZ_CHECK(o.phase == Phase::discarding && o.discarded > (1u << 20));
+          FUZZ_CHECK(o.phase != Phase::reading && o.phase != Phase::complete && o.dropped > (1u << 20));
           break;
-        case Step::send:  // a normal answer is closed only once written in full
-          FUZZ_CHECK(o.phase == Phase::writing && !o.too_large && o.written == o.expected.size());
+        case Step::end:
+          FUZZ_CHECK(o.phase == Phase::reading || o.phase == Phase::discarding);
+          break;
+        case Step::send:  // an answer is closed only once written in full, to a peer that had ended
+          FUZZ_CHECK(o.phase == Phase::writing && o.input_ended && o.written == o.expected.size());
           break;
         case Step::gate:
           FUZZ_CHECK(o.expected.empty());
           break;
         case Step::expire:
-          FUZZ_CHECK(o.phase != Phase::complete);
+          FUZZ_CHECK(o.phase != Phase::complete && o.phase != Phase::awaiting_game);
           break;
         case Step::fail:
         case Step::stop:
           break;
+        case Step::tried:
         case Step::clock:
-          FUZZ_CHECK(false);  // time alone closes nothing until expire
+        case Step::game:
+        case Step::due:
+          FUZZ_CHECK(false);  // none of these closes anything
       }
       o.open = false;
     }
 
     std::size_t open = 0;
     for (ConnectionId i = 0; i < kIds; ++i) {
+      FUZZ_CHECK(model[i].answers <= 1);
       if (!model[i].open) {
         FUZZ_CHECK(!table.phase(i).has_value());
         continue;
@@ -192,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++open;
       FUZZ_CHECK(table.phase(i) == model[i].phase);
     }
-    FUZZ_CHECK(open == table.open_count() && open <= 64);
+    FUZZ_CHECK(open == table.open_count() && open <= kMaxOpen);
   }
   return 0;
 }

@@ -7,6 +7,13 @@
 #include "http/response.h"
 
 namespace http {
+namespace {
+
+std::size_t answer_size(const std::string& head, const std::shared_ptr<const std::string>& body) {
+  return head.size() + (body ? body->size() : 0);
+}
+
+}  // namespace
 
 ConnectionTable::ConnectionTable(ConnectionLimits limits, RefusalCounts* refusals)
     : limits_(limits), refusals_(refusals) {}
@@ -25,20 +32,30 @@ const ConnectionTable::Connection* ConnectionTable::find(ConnectionId id) const 
   return nullptr;
 }
 
-// Waiting longest without a complete request: the earliest accepted that is reading; one that is
-// discarding has had its answer and goes next. A request being answered or written is never taken.
+// Rank 0: reading and read at least once, so a burst of new connections cannot evict one another
+// before any of them could send. Rank 1: discarding; its answer is out. Rank 2: writing; when the
+// table is full of writers, the one that has moved least loses least. Within a rank the oldest goes
+// (for writers: the fewest bytes sent, then the oldest).
 const ConnectionTable::Connection* ConnectionTable::eviction_candidate() const {
+  const auto rank = [](const Connection& c) {
+    if (c.phase == Phase::reading) return c.read_tried ? 0 : 3;
+    if (c.phase == Phase::discarding) return 1;
+    if (c.phase == Phase::writing) return 2;
+    return 3;
+  };
   const Connection* best = nullptr;
   for (const Connection& c : connections_) {
-    if (c.phase != Phase::reading && c.phase != Phase::discarding) continue;
+    const int r = rank(c);
+    if (r == 3) continue;
     if (best == nullptr) {
       best = &c;
       continue;
     }
-    const bool c_reading = c.phase == Phase::reading;
-    const bool best_reading = best->phase == Phase::reading;
-    if (c_reading != best_reading) {
-      if (c_reading) best = &c;
+    const int best_rank = rank(*best);
+    if (r != best_rank) {
+      if (r < best_rank) best = &c;
+    } else if (r == 2 && c.count != best->count) {
+      if (c.count < best->count) best = &c;
     } else if (c.order < best->order) {
       best = &c;
     }
@@ -50,9 +67,16 @@ bool ConnectionTable::can_add() const {
   return connections_.size() < limits_.max_open || eviction_candidate() != nullptr;
 }
 
+bool ConnectionTable::evict_one() {
+  const Connection* c = eviction_candidate();
+  if (c == nullptr) return false;
+  close(c->id);
+  return true;
+}
+
 bool ConnectionTable::add(ConnectionId id, Millis now) {
   if (find(id) != nullptr || !can_add()) return false;
-  if (connections_.size() >= limits_.max_open) close(eviction_candidate()->id);
+  if (connections_.size() >= limits_.max_open) evict_one();
   Connection c;
   c.id = id;
   c.order = accepted_++;
@@ -62,25 +86,44 @@ bool ConnectionTable::add(ConnectionId id, Millis now) {
   return true;
 }
 
+void ConnectionTable::read_tried(ConnectionId id) {
+  if (Connection* c = find(id)) c->read_tried = true;
+}
+
+void ConnectionTable::drop_input(Connection& c, std::size_t size) {
+  c.dropped += size;
+  if (c.dropped > limits_.discard_bytes) close(c.id);
+}
+
 void ConnectionTable::received(ConnectionId id, std::string_view bytes, Millis now) {
   Connection* c = find(id);
   if (c == nullptr || bytes.empty()) return;
-  if (c->phase == Phase::discarding) {
-    c->count += bytes.size();
-    if (c->count > limits_.discard_bytes) close(id);
+  c->read_tried = true;
+  if (c->phase != Phase::reading) {
+    if (c->phase != Phase::complete) drop_input(*c, bytes.size());
     return;
   }
-  if (c->phase != Phase::reading) return;
   c->last_progress = now;
   c->bytes.append(bytes);
   if (c->bytes.size() > limits_.largest_request) {
     // Too large even if those bytes would form a whole request; no CORS headers on this answer.
     c->bytes = format_response(413, "", error_response(413, "too large").body, "");
-    c->too_large = true;
+    c->count = 0;
     c->phase = Phase::writing;
+    c->too_large = true;
     count_refusal(refusals_, &RefusalCounts::too_large);
   } else if (bytes_still_needed(c->bytes) == 0) {
     c->phase = Phase::complete;
+  }
+}
+
+void ConnectionTable::ended(ConnectionId id) {
+  Connection* c = find(id);
+  if (c == nullptr) return;
+  if (c->phase == Phase::reading || c->phase == Phase::discarding) {
+    close(id);
+  } else {
+    c->input_ended = true;
   }
 }
 
@@ -101,56 +144,82 @@ std::string_view ConnectionTable::request(ConnectionId id) const {
   return c->bytes;
 }
 
-void ConnectionTable::answer(ConnectionId id, std::string text, Millis now) {
+void ConnectionTable::park(ConnectionId id, Millis until) {
   Connection* c = find(id);
-  if (c == nullptr || c->phase != Phase::complete) return;
-  c->bytes = std::move(text);
+  if (c == nullptr || (c->phase != Phase::complete && c->phase != Phase::awaiting_game)) return;
+  if (c->phase == Phase::complete) c->bytes = std::string();  // the request is no longer needed
+  c->phase = Phase::awaiting_game;
+  c->until = until;
+}
+
+void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<const std::string> body,
+                             Millis now) {
+  Connection* c = find(id);
+  if (c == nullptr || (c->phase != Phase::complete && c->phase != Phase::awaiting_game)) return;
+  if (answer_size(head, body) == 0) {
+    close(id);
+    return;
+  }
+  c->bytes = std::move(head);
+  c->body = std::move(body);
   c->count = 0;
   c->phase = Phase::writing;
-  // The gate's own run time is not the client's silence.
+  // The time the gate and the game took is not the client's silence.
   c->last_progress = now;
-  if (c->bytes.empty()) close(id);
 }
 
 std::string_view ConnectionTable::unsent(ConnectionId id) const {
   const Connection* c = find(id);
   if (c == nullptr || c->phase != Phase::writing) return {};
-  return std::string_view(c->bytes).substr(c->count);
+  if (c->count < c->bytes.size()) return std::string_view(c->bytes).substr(c->count);
+  if (!c->body) return {};
+  return std::string_view(*c->body).substr(c->count - c->bytes.size());
 }
 
 void ConnectionTable::sent(ConnectionId id, std::size_t count, Millis now) {
   Connection* c = find(id);
   if (c == nullptr || c->phase != Phase::writing || count == 0) return;
-  c->count += std::min(count, c->bytes.size() - c->count);
+  c->count += std::min(count, unsent(id).size());
   c->last_progress = now;
-  if (c->count < c->bytes.size()) return;
-  if (!c->too_large) {
+  if (c->count < answer_size(c->bytes, c->body)) return;
+  if (c->input_ended) {
     close(id);
     return;
   }
-  // Closing with the client's bytes unread would reset the connection and could destroy the 413
+  // Closing with the client's bytes unread would reset the connection and could destroy the answer
   // before the client reads it: shut our side, then drop what still comes, for a bounded while.
   c->phase = Phase::discarding;
   c->bytes = std::string();
-  c->count = 0;
-  c->discard_until = now + limits_.discard_time;
+  c->body.reset();
+  c->until = now + limits_.discard_time;
   orders_.push_back(Order{Order::shut_send, id});
 }
 
 Millis ConnectionTable::deadline(const Connection& c) const {
-  if (c.phase == Phase::discarding) return c.discard_until;
-  if (c.phase == Phase::complete) return c.accepted_at + limits_.overall;
-  return std::min(c.last_progress + limits_.no_progress, c.accepted_at + limits_.overall);
+  switch (c.phase) {
+    case Phase::reading:
+      return std::min(c.last_progress + limits_.no_progress, c.accepted_at + limits_.overall);
+    case Phase::writing:
+      // No fixed total: a reader that keeps taking bytes may take as long as the answer needs.
+      return c.last_progress + limits_.no_progress;
+    case Phase::awaiting_game:
+    case Phase::discarding:
+      return c.until;
+    case Phase::complete:
+      break;
+  }
+  return kNever;
 }
 
 void ConnectionTable::expire(Millis now) {
   std::vector<ConnectionId> due;
   for (const Connection& c : connections_) {
     // A complete request is handed to the gate in the same pass that completed it; it is never cut.
-    if (c.phase == Phase::complete || deadline(c) > now) continue;
+    // One awaiting the game is answered by the caller when its limit passes.
+    if (c.phase == Phase::complete || c.phase == Phase::awaiting_game || deadline(c) > now) continue;
     due.push_back(c.id);
-    // A request begun, or an answer not taken, counts; a silent connection and the end of a 413's
-    // discarding do not.
+    // A request begun, or an answer not taken, counts; a silent connection, a 413 left unread (it
+    // counted as too large) and the end of an answer's lingering close do not.
     const bool begun = c.phase == Phase::reading && !c.bytes.empty();
     if (begun || (c.phase == Phase::writing && !c.too_large))
       count_refusal(refusals_, &RefusalCounts::timed_out);
@@ -158,11 +227,19 @@ void ConnectionTable::expire(Millis now) {
   for (ConnectionId id : due) close(id);
 }
 
+std::vector<ConnectionId> ConnectionTable::due_for_game(Millis now) const {
+  std::vector<ConnectionId> due;
+  for (const Connection& c : connections_) {
+    if (c.phase == Phase::awaiting_game && c.until <= now) due.push_back(c.id);
+  }
+  return due;
+}
+
 std::optional<Millis> ConnectionTable::next_deadline() const {
   std::optional<Millis> earliest;
   for (const Connection& c : connections_) {
-    if (c.phase == Phase::complete) continue;
     const Millis d = deadline(c);
+    if (d == kNever) continue;
     if (!earliest || d < *earliest) earliest = d;
   }
   return earliest;
@@ -176,7 +253,9 @@ std::vector<Interest> ConnectionTable::interests() const {
   std::vector<Interest> out;
   out.reserve(connections_.size());
   for (const Connection& c : connections_) {
-    if (c.phase != Phase::complete) out.push_back(Interest{c.id, c.phase == Phase::writing});
+    if (c.phase == Phase::complete) continue;
+    if (c.phase == Phase::awaiting_game && c.input_ended) continue;
+    out.push_back(Interest{c.id, c.phase == Phase::writing});
   }
   return out;
 }

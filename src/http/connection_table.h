@@ -1,12 +1,15 @@
 // The server's connection table: what each open connection is doing (reading its request, waiting for
-// the gate, having its answer written, discarding what a too-large sender still sends), with the
-// table limit and every deadline. Pure bookkeeping on a clock the caller passes in: the worker thread
-// does the system calls and carries out the closes this table orders, and a fuzz target drives it with
-// arbitrary arrivals. Used by one thread at a time; never throws except std::bad_alloc.
+// the gate, awaiting the game, having its answer written, discarding what arrives after the answer),
+// with the table limit, the eviction rules and every deadline. Pure bookkeeping on a clock the caller
+// passes in: the worker thread does the system calls and carries out the closes this table orders, and
+// a fuzz target drives it with arbitrary arrivals. Used by one thread at a time; never throws except
+// std::bad_alloc.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,20 +22,26 @@ namespace http {
 using ConnectionId = std::uintptr_t;  // the socket handle; unique among open connections
 using Millis = std::int64_t;          // a monotonic clock in milliseconds
 
+inline constexpr Millis kNever = std::numeric_limits<Millis>::max();
+
 struct ConnectionLimits {
   std::size_t max_open = 64;
   std::size_t largest_request = 65536;  // a buffer that grows past it is answered 413
-  Millis no_progress = 3000;            // without a byte read or sent: closed
-  Millis overall = 10000;               // from accept to the end of the answer
-  Millis discard_time = 1000;           // after a 413, how long what still arrives is discarded
+  Millis no_progress = 3000;            // reading or writing without a byte moved: closed
+  Millis overall = 10000;               // from accept to a complete request
+  Millis discard_time = 1000;           // after an answer, how long what still arrives is discarded
   std::size_t discard_bytes = 1 << 20;  // ... and how much of it
+  // The listener's (not the table's): connections the system holds before the worker accepts them;
+  // 0 asks for the platform's maximum.
+  int listen_backlog = 0;
 };
 
 enum class Phase {
-  reading,     // waiting for the rest of the request
-  complete,    // the request is whole; the gate has not answered it yet
-  writing,     // the answer is being sent
-  discarding,  // a 413 was sent and the sending side shut; reading and dropping what still arrives
+  reading,        // waiting for the rest of the request
+  complete,       // the request is whole; the gate has not answered it yet
+  awaiting_game,  // the gate handed the request to the game thread; its answer comes later
+  writing,        // the answer is being sent
+  discarding,     // the answer was sent and the sending side shut; reading and dropping what arrives
 };
 
 // What the worker must do to a socket. After `close` the id is no longer in the table.
@@ -57,16 +66,26 @@ class ConnectionTable {
 
   // True when a new connection can be taken: there is room, or a connection that may be evicted.
   [[nodiscard]] bool can_add() const;
-  // Takes a new connection. When the table is full it first orders closed the connection that has
-  // waited longest without a complete request (one that is reading, else one that is discarding).
-  // Returns false, changing nothing, when no room can be made (see can_add) or `id` is already open.
+  // Takes a new connection. When the table is full it first evicts (see evict_one). Returns false,
+  // changing nothing, when no room can be made (see can_add) or `id` is already open.
   bool add(ConnectionId id, Millis now);
+  // Orders closed the connection that may best be evicted: one that is reading and has been read at
+  // least once, the one waiting longest without a complete request; else the oldest discarding; else
+  // the writer that has sent the fewest bytes. A connection never read, one whose request is with the
+  // gate or the game, is never evicted. Returns false when there is none.
+  bool evict_one();
 
+  // `id` has been read at least once: the worker watched it through a wait in which its bytes could
+  // arrive and be read. From now on it may be evicted.
+  void read_tried(ConnectionId id);
   // Bytes read from `id`. Reading: appended; past `largest_request` the 413 answer replaces the
-  // request, otherwise the framing may make it complete. Discarding: counted and dropped, and past
-  // `discard_bytes` the connection is ordered closed. Ignored for ids not open or in other phases.
+  // request, otherwise the framing may make it complete. Awaiting the game, writing or discarding:
+  // counted and dropped, and past `discard_bytes` the connection is ordered closed.
   void received(ConnectionId id, std::string_view bytes, Millis now);
-  // The peer closed, reset, or a receive or send failed: `id` is ordered closed, answered or not.
+  // The peer shut its sending side. Reading or discarding: ordered closed. Awaiting the game or
+  // writing: nothing more is read, and once the answer is sent it is closed without lingering.
+  void ended(ConnectionId id);
+  // The peer reset, or a receive or send failed: `id` is ordered closed, answered or not.
   void failed(ConnectionId id);
 
   // A connection whose request is complete and not yet answered, if any.
@@ -74,23 +93,33 @@ class ConnectionTable {
   // The request bytes of a complete connection (valid until the next call that changes the table);
   // empty for any other id.
   [[nodiscard]] std::string_view request(ConnectionId id) const;
-  // The gate's answer for a complete connection; it then waits to be written. Ignored otherwise.
-  void answer(ConnectionId id, std::string text, Millis now);
+  // The gate handed a complete connection's request to other work: it awaits it until `until` (then
+  // due_for_game names it). Also moves the limit of a connection already awaiting. Ignored otherwise.
+  void park(ConnectionId id, Millis until);
+  // The answer of a complete or awaiting connection: `head`, then `body` when not null (shared with
+  // other connections answered from the same document); it then waits to be written. An empty
+  // answer orders the connection closed. Ignored in other phases, so a late answer is dropped.
+  void answer(ConnectionId id, std::string head, std::shared_ptr<const std::string> body, Millis now);
 
-  // The bytes of the answer still to send (empty unless writing; valid until the next change).
+  // The bytes of the answer still to send, in at most two parts (head rest, else body rest); empty
+  // unless writing. Valid until the next change.
   [[nodiscard]] std::string_view unsent(ConnectionId id) const;
-  // `count` bytes of `unsent(id)` were sent. Once all are, a normal answer is ordered closed and a 413
-  // is ordered shut for sending, then discards what still arrives.
+  // `count` bytes of `unsent(id)` were sent. Once the whole answer is, the connection lingers: it is
+  // ordered shut for sending and discards what still arrives (or is closed when the peer had ended).
   void sent(ConnectionId id, std::size_t count, Millis now);
 
   // Orders closed every connection whose no-progress, overall or discard deadline has passed.
+  // Connections awaiting the game are left to the caller (due_for_game).
   void expire(Millis now);
-  // The earliest deadline of any open connection; nothing when none is open.
+  // Connections awaiting the game whose limit has passed at `now`.
+  [[nodiscard]] std::vector<ConnectionId> due_for_game(Millis now) const;
+  // The earliest deadline of any open connection; nothing when there is none.
   [[nodiscard]] std::optional<Millis> next_deadline() const;
   // Orders every open connection closed (the server is stopping).
   void close_all();
 
-  // What to wait for on each open connection; none for a complete one.
+  // What to wait for on each open connection; none for a complete one, nor for one awaiting the game
+  // whose peer has ended its side.
   [[nodiscard]] std::vector<Interest> interests() const;
   // The orders given since the last call, oldest first.
   [[nodiscard]] std::vector<Order> take_orders();
@@ -105,10 +134,14 @@ class ConnectionTable {
     std::uint64_t order;  // accept order, so ties in time still have a longest waiter
     Millis accepted_at;
     Millis last_progress;
-    Millis discard_until = 0;
-    std::string bytes;      // the request while reading, the answer while writing
-    std::size_t count = 0;  // bytes sent while writing, bytes dropped while discarding
-    bool too_large = false;
+    Millis until = kNever;  // awaiting the game: its limit; discarding: the end of the discard
+    std::string bytes;      // the request while reading, the answer's head while writing
+    std::shared_ptr<const std::string> body;  // the answer's shared body while writing, if any
+    std::size_t count = 0;                    // bytes sent while writing
+    std::size_t dropped = 0;                  // bytes dropped after the request was complete
+    bool read_tried = false;
+    bool input_ended = false;
+    bool too_large = false;  // the answer is the 413
   };
 
   Connection* find(ConnectionId id);
@@ -116,6 +149,7 @@ class ConnectionTable {
   Millis deadline(const Connection& c) const;
   void close(ConnectionId id);
   const Connection* eviction_candidate() const;
+  void drop_input(Connection& c, std::size_t size);
 
   ConnectionLimits limits_;
   RefusalCounts* refusals_;

@@ -35,33 +35,68 @@ std::string refusal(std::int32_t status, std::string_view message) {
   return format_response(status, "", error_response(status, message).body, "");
 }
 
-Response call_handler(const ParsedRequest& parsed, const Handler& handler) {
+// Any body up to this size is sent in one piece with its head.
+constexpr std::size_t kLargestCopiedBody = 16384;
+
+Response plugin_failed() { return error_response(500, "The plugin failed."); }
+
+// One of the two catch-alls: nothing a handler throws, of any type, may end the worker.
+Reply call_handler(const ParsedRequest& parsed, const Handler& handler) {
   try {
     return handler(Request{parsed.method, parsed.path, parsed.body});
   } catch (...) {
-    return error_response(500, "The plugin failed.");
+    return plugin_failed();
   }
 }
 
 }  // namespace
 
+GateOutcome gate_request(std::string_view text, std::uint16_t port,
+                         const std::vector<std::string>& allowed_origins, const Handler& handler,
+                         RefusalCounts* refusals) {
+  const auto parsed = parse_request(text);
+  if (!parsed) return GateOutcome{refusal(400, "bad request"), nullptr, ""};
+  if (!host_allowed(*parsed, port)) {
+    count_refusal(refusals, &RefusalCounts::host);
+    return GateOutcome{refusal(403, "host"), nullptr, ""};
+  }
+  std::string origin = parsed->header("origin").value_or("");
+  if (!origin_allowed(origin, allowed_origins)) {
+    count_refusal(refusals, &RefusalCounts::origin);
+    return GateOutcome{refusal(403, "origin"), nullptr, ""};
+  }
+  if (parsed->method == "OPTIONS") {
+    return GateOutcome{format_response(204, origin, "", kPreflightHeaders), nullptr, ""};
+  }
+  Reply reply = call_handler(*parsed, handler);
+  if (reply.pending) return GateOutcome{"", std::move(reply.pending), std::move(origin)};
+  return GateOutcome{format_response(reply.response.status, origin, reply.response.body, ""), nullptr, ""};
+}
+
+AnswerText answer_text(const SharedResponse& response, std::string_view origin) {
+  const std::string& body = *response.body;
+  if (body.size() <= kLargestCopiedBody)
+    return AnswerText{format_response(response.status, origin, body, ""), nullptr};
+  return AnswerText{format_head(response.status, origin, body.size(), ""), response.body};
+}
+
+std::optional<SharedResponse> finished_result(Pending& pending) {
+  // The gate's catch-all again: the part of the work that runs on the worker may throw too.
+  try {
+    return pending.result();
+  } catch (...) {
+    Response failed = plugin_failed();
+    return SharedResponse{failed.status, std::make_shared<const std::string>(std::move(failed.body))};
+  }
+}
+
 std::string handle_request(std::string_view text, std::uint16_t port,
                            const std::vector<std::string>& allowed_origins, const Handler& handler,
                            RefusalCounts* refusals) {
-  const auto parsed = parse_request(text);
-  if (!parsed) return refusal(400, "bad request");
-  if (!host_allowed(*parsed, port)) {
-    count_refusal(refusals, &RefusalCounts::host);
-    return refusal(403, "host");
-  }
-  const std::string origin = parsed->header("origin").value_or("");
-  if (!origin_allowed(origin, allowed_origins)) {
-    count_refusal(refusals, &RefusalCounts::origin);
-    return refusal(403, "origin");
-  }
-  if (parsed->method == "OPTIONS") return format_response(204, origin, "", kPreflightHeaders);
-  const Response response = call_handler(*parsed, handler);
-  return format_response(response.status, origin, response.body, "");
+  GateOutcome outcome = gate_request(text, port, allowed_origins, handler, refusals);
+  if (!outcome.pending) return std::move(outcome.text);
+  outcome.pending->abandon();
+  return format_response(503, outcome.origin, error_response(503, "The game didn't answer.").body, "");
 }
 
 }  // namespace http

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +22,40 @@ inline constexpr std::string_view kPreflightHeaders =
     "Access-Control-Allow-Private-Network: true\r\n"
     "Access-Control-Max-Age: 600\r\n";
 
+// What the gate makes of one complete request: the complete answer, or work the handler handed back,
+// to be finished by finish_pending once it is done.
+struct GateOutcome {
+  std::string text;                  // the complete answer when `pending` is empty
+  std::shared_ptr<Pending> pending;  // the handler's pending work, or null
+  std::string origin;                // the request's Origin, echoed by the finished answer
+};
+
+// The checks below, with the handler's pending work handed back instead of waited for. A Host or
+// Origin refusal adds one to `refusals`, when given.
+[[nodiscard]] GateOutcome gate_request(std::string_view text, std::uint16_t port,
+                                       const std::vector<std::string>& allowed_origins,
+                                       const Handler& handler, RefusalCounts* refusals = nullptr);
+
+// An answer as sent: `head`, then `body` when not null (a document shared by several answers).
+struct AnswerText {
+  std::string head;
+  std::shared_ptr<const std::string> body;
+};
+
+// The answer to a request whose pending work has finished with `response`, echoing `origin`. Small
+// bodies are copied behind the head so that one send suffices; large ones stay shared.
+[[nodiscard]] AnswerText answer_text(const SharedResponse& response, std::string_view origin);
+
+// `pending.result()`, with a throw turned into 500 {"error":"The plugin failed."}, as the gate does
+// for a throwing handler.
+[[nodiscard]] std::optional<SharedResponse> finished_result(Pending& pending);
+
 // Returns the complete response text. Checks run in order and the first failure decides:
 // parse (400 bad request), Host is 127.0.0.1:<port> or localhost:<port> (403 host), Origin is one of
 // `allowed_origins` byte for byte (403 origin), OPTIONS is a preflight (204), else the handler's answer
-// (500 when it throws anything). Only preflight and handler answers echo the Origin. A Host or Origin
-// refusal adds one to `refusals`, when given.
+// (500 when it throws anything). Only preflight and handler answers echo the Origin. For handlers that
+// answer at once: pending work is abandoned and answered 503 {"error":"The game didn't answer."}.
+// A Host or Origin refusal adds one to `refusals`, when given.
 [[nodiscard]] std::string handle_request(std::string_view text, std::uint16_t port,
                                          const std::vector<std::string>& allowed_origins,
                                          const Handler& handler, RefusalCounts* refusals = nullptr);

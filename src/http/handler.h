@@ -1,14 +1,58 @@
 // `http::Handler`: the route handler the server owns and calls on its worker thread, once per request
-// that passed the gate. It may block and may throw; the gate turns a throw into a 500 answer.
+// that passed the gate. It answers at once, or hands back `Pending` work that runs elsewhere (the game
+// thread) while the server goes on serving; the server then finishes the answer on its worker thread.
+// A handler may throw; the gate turns a throw into a 500 answer.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "http/request.h"
 #include "http/response.h"
 
 namespace http {
 
-using Handler = std::function<Response(const Request&)>;
+// An answer whose body may be shared by several connections (one document for many readers).
+struct SharedResponse {
+  std::int32_t status = 200;
+  std::shared_ptr<const std::string> body;  // never null
+};
+
+// Work a handler has started and not finished. Every call but the wake-up is made on the worker
+// thread, one at a time; the object owns its own locking against the thread that does the work.
+class Pending {
+ public:
+  virtual ~Pending() = default;
+
+  // How long the server waits for the work to start before it calls give_up, in milliseconds.
+  [[nodiscard]] virtual std::int64_t time_limit_ms() const = 0;
+  // `wake` is called (on any thread) once the work has finished, so that the worker looks at
+  // `result` again. Called once, right after the handler returns; `result` is asked right after it.
+  virtual void notify_when_done(std::function<void()> wake) = 0;
+  // The answer once the work has finished; nothing while it waits or runs. May throw (the gate
+  // answers 500 then). Once it has returned an answer it is not called again.
+  [[nodiscard]] virtual std::optional<SharedResponse> result() = 0;
+  // The time limit has passed, or the server stops: the answer to send now (the work is withdrawn
+  // if it has not started), or nothing when the work has started and is to be waited for.
+  [[nodiscard]] virtual std::optional<SharedResponse> give_up() = 0;
+  // Nobody waits for this answer any more (the connection closed): the work is withdrawn if it has
+  // not started and no other request shares it. No other call follows.
+  virtual void abandon() = 0;
+};
+
+// What a handler returns: an answer now (`pending` empty), or pending work.
+struct Reply {
+  Reply(Response r) : response(std::move(r)) {}  // NOLINT(google-explicit-constructor): an answer now
+  Reply(std::shared_ptr<Pending> p) : pending(std::move(p)) {}  // NOLINT(google-explicit-constructor)
+
+  Response response;
+  std::shared_ptr<Pending> pending;
+};
+
+using Handler = std::function<Reply(const Request&)>;
 
 }  // namespace http

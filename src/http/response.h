@@ -3,6 +3,7 @@
 // on any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,5 +36,10 @@ struct Response {
 // Content-Type, Cache-Control and Connection lines; Content-Length in bytes; the body.
 [[nodiscard]] std::string format_response(std::int32_t status, std::string_view allowed_origin,
                                           std::string_view body, std::string_view extra_headers);
+
+// The head of that text alone (everything before the body), for a body of `body_size` bytes sent
+// separately, such as a document shared by several answers.
+[[nodiscard]] std::string format_head(std::int32_t status, std::string_view allowed_origin,
+                                      std::size_t body_size, std::string_view extra_headers);
 
 }  // namespace http

@@ -4,38 +4,39 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
 #include "http/handle_request.h"
 
 namespace http {
+
+struct WakeLine {
+  std::mutex mutex;
+  net::Waker* waker = nullptr;  // null once the server has stopped
+
+  void wake() {
+    std::lock_guard<std::mutex> hold(mutex);
+    if (waker != nullptr) waker->wake();
+  }
+};
+
 namespace {
 
-constexpr int kBacklog = 8;
 constexpr std::size_t kReceiveSize = 8192;
 // Accepts per pass: enough to drain the backlog several times over, few enough that connections
-// already open are served between bursts, and that new ones cannot evict one another before any of
-// them had a chance to send.
+// already open are served between bursts.
 constexpr int kAcceptsPerPass = 16;
-constexpr auto kPauseAfterFailedAccept = std::chrono::milliseconds(50);
+// With no handle to spare and nothing to evict, the listener rests this long.
+constexpr Millis kListenerRest = 50;
+// Only when the wait itself fails (out of memory): not a pause any client can cause.
+constexpr auto kPauseAfterFailedWait = std::chrono::milliseconds(10);
 
 Millis now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// Carries out what the table ordered. Runs before any accept, so a closed number cannot come back
-// as a new connection while the table still knows it.
-void carry_out(ConnectionTable& table) {
-  for (const Order& order : table.take_orders()) {
-    if (order.kind == Order::close) {
-      net::close_connection(order.id);
-    } else {
-      net::shut_send(order.id);
-    }
-  }
 }
 
 std::string port_taken(std::uint16_t port, int error_number) {
@@ -45,13 +46,20 @@ std::string port_taken(std::uint16_t port, int error_number) {
 
 }  // namespace
 
-Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler)
-    : port_(port), allowed_origins_(std::move(allowed_origins)), handler_(std::move(handler)) {
+Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler,
+               ConnectionLimits limits)
+    : port_(port),
+      allowed_origins_(std::move(allowed_origins)),
+      handler_(std::move(handler)),
+      wake_line_(std::make_shared<WakeLine>()),
+      table_(limits, &refusals_) {
   if (!sockets_.error().empty()) {
     error_ = sockets_.error();
     return;
   }
-  listener_.emplace(port_, kBacklog);
+  // The worker accepts eagerly, so a deep backlog costs nothing and a burst of connects is not
+  // dropped (a dropped SYN is retried only after a second).
+  listener_.emplace(port_, limits.listen_backlog > 0 ? limits.listen_backlog : net::max_backlog());
   if (listener_->get() == net::kNoSocket) {
     error_ = port_taken(port_, listener_->error());
     return;
@@ -61,134 +69,267 @@ Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Han
     error_ = "the server's wake-up sockets didn't open, error " + std::to_string(waker_->error());
     return;
   }
+  wake_line_->waker = &*waker_;
   worker_ = std::thread([this] { run(); });
 }
 
 Server::~Server() {
   stopping_.exchange(true);
-  if (waker_) waker_->wake();
+  wake_line_->wake();
   if (worker_.joinable()) worker_.join();
+  // Pending work that finishes later finds the line cut and wakes nothing.
+  {
+    std::lock_guard<std::mutex> hold(wake_line_->mutex);
+    wake_line_->waker = nullptr;
+  }
   // Only now, with the worker gone, are the wake-up pair, the listener and the socket library
   // released (by their own destructors), so no handle the worker used can be closed under it.
 }
 
 void Server::run() {
-  ConnectionTable table({}, &refusals_);
   std::vector<net::Watch> watches;
   while (!stopping_.load()) {
     // The wake-up pair first, the listener second when a connection could be taken, then the table.
+    const Millis before = now_ms();
     watches.clear();
     watches.push_back(net::Watch{waker_->poll_handle()});
-    const bool can_accept = table.can_add();
+    const bool listener_resting = before < listener_off_until_;
+    const bool can_accept = !listener_resting && table_.can_add();
     if (can_accept) watches.push_back(net::Watch{listener_->get()});
     const std::size_t first_connection = watches.size();
-    for (const Interest& interest : table.interests()) {
+    for (const Interest& interest : table_.interests()) {
       watches.push_back(net::Watch{interest.id, interest.write});
     }
-    int timeout_ms = -1;
-    if (const auto deadline = table.next_deadline()) {
-      timeout_ms = static_cast<int>(std::max<Millis>(0, *deadline - now_ms()));
-    }
+    std::optional<Millis> deadline = table_.next_deadline();
+    if (listener_resting && (!deadline || listener_off_until_ < *deadline)) deadline = listener_off_until_;
+    const int timeout_ms =
+        deadline ? static_cast<int>(std::clamp<Millis>(*deadline - before, 0, 1 << 30)) : -1;
     if (!net::wait_ready(watches, timeout_ms)) {
-      std::this_thread::sleep_for(kPauseAfterFailedAccept);
+      std::this_thread::sleep_for(kPauseAfterFailedWait);
       continue;
     }
     const Millis woke_at = now_ms();
-    if (watches[0].ready) continue;  // woken to stop
+    // Every connection watched for input has now had a wait in which its bytes could arrive and be
+    // seen: from now on it may be evicted. (A read right after the accept does not count: a client
+    // that sends just behind the handshake must not lose its place to the next connect of a burst.)
+    for (std::size_t i = first_connection; i < watches.size(); ++i) {
+      if (!watches[i].write) table_.read_tried(watches[i].socket);
+    }
+    if (watches[0].ready) {
+      if (stopping_.load()) break;
+      drain_waker();
+    }
     for (std::size_t i = first_connection; i < watches.size() && !stopping_.load(); ++i) {
       if (!watches[i].ready) continue;
       if (watches[i].write) {
-        write_to(table, watches[i].socket);
+        write_to(watches[i].socket);
       } else {
-        read_from(table, watches[i].socket);
+        read_from(watches[i].socket);
       }
-      answer_complete(table);
-      carry_out(table);
+      answer_complete();
+      carry_out();
     }
+    finish_parked();
+    give_up_due(woke_at);
     // Judged at the moment of waking: a connection that was not ready then had truly made no
-    // progress by then. What came later (while the gate ran, perhaps for seconds waiting on the
-    // game) is read in the next pass before its deadline is judged again.
-    table.expire(woke_at);
-    carry_out(table);
-    if (can_accept && watches[1].ready) accept_waiting(table);
+    // progress by then. What came later (while the gate ran) is read in the next pass before its
+    // deadline is judged again.
+    table_.expire(woke_at);
+    carry_out();
+    if (can_accept && watches[1].ready) accept_waiting();
   }
-  // What is still open gets no answer now. It is reset rather than closed in order, so that none of
-  // this server's connections stays active on the port and the next server (a plugin reload) can
-  // bind it at once: Windows refuses that bind, under SO_EXCLUSIVEADDRUSE, while a connection
+  give_up_all();
+  // An answer sent in full (the 503s just given among them) is closed in order, so that its client
+  // reads it. Everything else gets no answer now and is reset rather than closed in order, so that
+  // none of this server's connections stays active on the port and the next server (a plugin reload)
+  // can bind it at once: Windows refuses that bind, under SO_EXCLUSIVEADDRUSE, while a connection
   // accepted on the port is still active, as a closed one is until its peer closes too.
-  table.close_all();
-  for (const Order& order : table.take_orders()) net::abort_connection(order.id);
+  std::vector<ConnectionId> answered;
+  for (const Interest& interest : table_.interests()) {
+    if (table_.phase(interest.id) == Phase::discarding) answered.push_back(interest.id);
+  }
+  table_.close_all();
+  for (const Order& order : table_.take_orders()) {
+    if (order.kind == Order::shut_send) {
+      net::shut_send(order.id);
+    } else if (std::find(answered.begin(), answered.end(), order.id) != answered.end()) {
+      net::close_connection(order.id);
+    } else {
+      net::abort_connection(order.id);
+    }
+  }
 }
 
-void Server::read_from(ConnectionTable& table, net::Socket connection) {
+// Carries out what the table ordered. Runs before any accept, so a closed number cannot come back
+// as a new connection while the table still knows it. A parked connection that is closed no longer
+// waits for its work, which is withdrawn if it has not started.
+void Server::carry_out() {
+  for (const Order& order : table_.take_orders()) {
+    if (order.kind == Order::close) {
+      net::close_connection(order.id);
+      const auto it =
+          std::find_if(parked_.begin(), parked_.end(), [&](const Parked& p) { return p.id == order.id; });
+      if (it != parked_.end()) {
+        it->pending->abandon();
+        parked_.erase(it);
+      }
+    } else {
+      net::shut_send(order.id);
+    }
+  }
+}
+
+void Server::drain_waker() {
+  char bytes[64];
+  while (net::receive_some(waker_->poll_handle(), bytes, sizeof bytes) > 0) {
+  }
+}
+
+void Server::read_from(net::Socket connection) {
   char chunk[kReceiveSize];
   const std::ptrdiff_t n = net::receive_some(connection, chunk, sizeof chunk);
   if (n == net::kWouldBlock) return;
-  if (n <= 0) {
-    // The peer shut its side or reset: an incomplete request gets no answer.
-    table.failed(connection);
+  if (n == 0) {
+    table_.ended(connection);  // the peer shut its side: an incomplete request gets no answer
     return;
   }
-  table.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
+  if (n < 0) {
+    table_.failed(connection);
+    return;
+  }
+  table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
   // A 413 is written at once, as an answer from the gate is.
-  if (table.phase(connection) == Phase::writing) write_to(table, connection);
+  if (table_.phase(connection) == Phase::writing) write_to(connection);
 }
 
-void Server::write_to(ConnectionTable& table, net::Socket connection) {
-  const std::string_view rest = table.unsent(connection);
-  if (rest.empty()) return;
-  const std::ptrdiff_t n = net::send_some(connection, rest.data(), rest.size());
-  if (n == net::kWouldBlock) return;
-  if (n <= 0) {
-    table.failed(connection);
-    return;
+// Sends as much of the answer as the socket takes now: the head, then a shared body.
+void Server::write_to(net::Socket connection) {
+  for (;;) {
+    const std::string_view rest = table_.unsent(connection);
+    if (rest.empty()) return;
+    const std::ptrdiff_t n = net::send_some(connection, rest.data(), rest.size());
+    if (n == net::kWouldBlock) return;
+    if (n <= 0) {
+      table_.failed(connection);
+      return;
+    }
+    table_.sent(connection, static_cast<std::size_t>(n), now_ms());
+    if (static_cast<std::size_t>(n) < rest.size()) return;
   }
-  table.sent(connection, static_cast<std::size_t>(n), now_ms());
 }
 
-// One request at a time through the gate, and its answer sent as far as the socket takes it at once.
-// Even when a stop has begun meanwhile, a request being handled is answered.
-void Server::answer_complete(ConnectionTable& table) {
+// One request at a time through the gate, and its answer sent as far as the socket takes it at once,
+// or the connection parked when the handler handed back pending work. Even when a stop has begun
+// meanwhile, a request being handled is answered.
+void Server::answer_complete() {
   while (!stopping_.load()) {
-    const auto connection = table.next_complete();
-    if (!connection) return;
-    std::string text =
-        handle_request(table.request(*connection), port_, allowed_origins_, handler_, &refusals_);
-    table.answer(*connection, std::move(text), now_ms());
-    write_to(table, *connection);
+    const auto connection = table_.next_complete();
+    if (!connection) break;
+    GateOutcome outcome =
+        gate_request(table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
+    if (outcome.pending) {
+      table_.park(*connection, now_ms() + outcome.pending->time_limit_ms());
+      outcome.pending->notify_when_done([line = wake_line_] { line->wake(); });
+      parked_.push_back(Parked{*connection, std::move(outcome.pending), std::move(outcome.origin)});
+      continue;
+    }
+    table_.answer(*connection, std::move(outcome.text), nullptr, now_ms());
+    write_to(*connection);
+  }
+  finish_parked();
+}
+
+void Server::answer_parked(std::size_t index, const SharedResponse& response) {
+  const Parked parked = std::move(parked_[index]);
+  parked_.erase(parked_.begin() + static_cast<std::ptrdiff_t>(index));
+  AnswerText text = answer_text(response, parked.origin);
+  table_.answer(parked.id, std::move(text.head), std::move(text.body), now_ms());
+  write_to(parked.id);
+}
+
+void Server::finish_parked() {
+  for (std::size_t i = 0; i < parked_.size();) {
+    const std::optional<SharedResponse> result = finished_result(*parked_[i].pending);
+    if (result) {
+      answer_parked(i, *result);
+    } else {
+      ++i;
+    }
+  }
+  carry_out();
+}
+
+// Past its limit, parked work that has not started is withdrawn and answered; work that has started
+// is waited for.
+void Server::give_up_due(Millis now) {
+  for (const ConnectionId id : table_.due_for_game(now)) {
+    const auto it = std::find_if(parked_.begin(), parked_.end(), [&](const Parked& p) { return p.id == id; });
+    if (it == parked_.end()) continue;
+    const std::optional<SharedResponse> answer = it->pending->give_up();
+    if (answer) {
+      answer_parked(static_cast<std::size_t>(it - parked_.begin()), *answer);
+    } else {
+      table_.park(id, kNever);
+    }
+  }
+  carry_out();
+}
+
+// Stopping: every parked request is answered at once if its work has not started (one send, no
+// waiting for the client), else closed unanswered.
+void Server::give_up_all() {
+  while (!parked_.empty()) {
+    const std::optional<SharedResponse> answer = parked_.back().pending->give_up();
+    if (answer) {
+      answer_parked(parked_.size() - 1, *answer);
+    } else {
+      parked_.back().pending->abandon();
+      parked_.pop_back();
+    }
   }
 }
 
-void Server::accept_waiting(ConnectionTable& table) {
+void Server::accept_waiting() {
   // Accepting eagerly keeps the listen backlog empty: every waiting connection is taken before the
   // next request is handled, so clients that connect meanwhile still find room in it. A browser
   // sends its request right behind the handshake, so what is here already is read and answered at
-  // once, without another wait. A full table makes room by evicting the connection that has waited
-  // longest without a complete request.
+  // once, without another wait. A full table makes room by evicting (see ConnectionTable::evict_one).
   std::deque<net::Socket> taken;
-  bool backlog_empty = false;
+  bool backlog_empty = false;  // one accept found nothing
+  bool just_evicted = false;   // an eviction for want of handles, with no accept since
   for (int accepts = 0; !stopping_.load();) {
-    while (!backlog_empty && accepts < kAcceptsPerPass && table.can_add()) {
+    while (!backlog_empty && accepts < kAcceptsPerPass && table_.can_add()) {
       const net::Accepted accepted = net::accept_connection(listener_->get());
       if (accepted.socket == net::kNoSocket) {
-        if (!accepted.would_block) std::this_thread::sleep_for(kPauseAfterFailedAccept);
+        if (accepted.out_of_handles) {
+          // Out of handles counts as a full table: make room and accept again; when there is
+          // nothing to evict, or the handle freed went elsewhere, rest the listener.
+          if (!just_evicted && table_.evict_one()) {
+            just_evicted = true;
+            carry_out();
+            continue;
+          }
+          listener_off_until_ = now_ms() + kListenerRest;
+        }
         backlog_empty = true;
         break;
       }
       ++accepts;
-      table.add(accepted.socket, now_ms());
-      carry_out(table);
+      just_evicted = false;
+      table_.add(accepted.socket, now_ms());
+      carry_out();
       taken.push_back(accepted.socket);
     }
     if (taken.empty()) return;
     const net::Socket next = taken.front();
     taken.pop_front();
     // One evicted meanwhile is no longer in the table (its number may even be a newer connection's).
-    if (table.phase(next) != Phase::reading) continue;
-    read_from(table, next);
-    answer_complete(table);
-    carry_out(table);
-    backlog_empty = false;  // clients may have connected while that was answered
+    if (table_.phase(next) != Phase::reading) continue;
+    read_from(next);
+    answer_complete();
+    carry_out();
+    // Whoever connected while that was answered shows in the next wait; trying the backlog again
+    // here would mostly be an accept that finds nothing.
   }
 }
 

@@ -1,12 +1,15 @@
 // http::Server: the plugin's loopback listener. It holds one IPv4 socket on 127.0.0.1 and one worker
 // thread that waits for readiness on the listener and on up to 64 connections, reads whichever has
-// bytes, and hands one complete request at a time to the request gate; answers are written without
-// blocking, so no idle or slow connection holds the worker. One request per connection, then close.
-// The owner (the host's thread) builds and destroys it; the handler runs on the worker thread.
+// bytes, and hands one complete request at a time to the request gate. A request whose answer needs
+// other work (the game thread) is parked until that work wakes the worker; answers are written
+// without blocking, so no idle, slow or waiting connection holds the worker. One request per
+// connection, then a lingering close. The owner (the host's thread) builds and destroys it; the
+// handler runs on the worker thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,15 +22,21 @@
 
 namespace http {
 
+// Where pending work sends its wake-up: the server's wake-up pair while the server lives, nothing
+// after. Shared by the server and every wake-up it hands out; safe on any thread.
+struct WakeLine;
+
 class Server {
  public:
   // Starts listening on 127.0.0.1:`port` and starts the worker. Returns whatever the sockets do:
   // `error()` then tells whether the server listens. Throws std::system_error only when the worker
-  // thread cannot be created (resource unavailable).
-  Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler);
+  // thread cannot be created (resource unavailable). `limits` are the connection table's.
+  Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler,
+         ConnectionLimits limits = {});
 
-  // Stops: wakes the worker, lets a request being handled be answered, closes every other connection
-  // at once, joins the worker, and only then releases the sockets. Safe after a failed start.
+  // Stops: wakes the worker, lets a request being handled by the gate be answered, gives up on
+  // parked requests (answered as their pending work says, at once, or closed), closes every other
+  // connection, joins the worker, and only then releases the sockets. Safe after a failed start.
   // REQUIRES: not called on the worker thread (from inside the handler): the join would deadlock.
   ~Server();
 
@@ -45,11 +54,24 @@ class Server {
   [[nodiscard]] const RefusalCounts& refusals() const { return refusals_; }
 
  private:
+  // A connection awaiting pending work (worker only).
+  struct Parked {
+    ConnectionId id;
+    std::shared_ptr<Pending> pending;
+    std::string origin;
+  };
+
   void run();
-  void read_from(ConnectionTable& table, net::Socket connection);
-  void write_to(ConnectionTable& table, net::Socket connection);
-  void answer_complete(ConnectionTable& table);
-  void accept_waiting(ConnectionTable& table);
+  void carry_out();
+  void read_from(net::Socket connection);
+  void write_to(net::Socket connection);
+  void answer_complete();
+  void finish_parked();
+  void give_up_due(Millis now);
+  void give_up_all();
+  void answer_parked(std::size_t index, const SharedResponse& response);
+  void accept_waiting();
+  void drain_waker();
 
   const std::uint16_t port_;
   const std::vector<std::string> allowed_origins_;
@@ -57,9 +79,14 @@ class Server {
   net::SocketLibrary sockets_;
   std::optional<net::Listener> listener_;
   std::optional<net::Waker> waker_;
+  std::shared_ptr<WakeLine> wake_line_;
   std::atomic<bool> stopping_{false};
   RefusalCounts refusals_;
   std::string error_;
+  // Worker only, from start to join.
+  ConnectionTable table_;
+  std::vector<Parked> parked_;
+  Millis listener_off_until_ = 0;
   std::thread worker_;
 };
 

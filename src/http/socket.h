@@ -35,6 +35,10 @@ class SocketLibrary {
   std::string error_;
 };
 
+// The platform's largest listen backlog (SOMAXCONN; on Windows, the value that asks for the system's
+// maximum).
+[[nodiscard]] int max_backlog();
+
 // A non-blocking TCP socket listening on 127.0.0.1, held exclusively (Windows: SO_EXCLUSIVEADDRUSE;
 // POSIX: SO_REUSEADDR, which still refuses a second listener on the port but lets a restarted owner
 // bind while old connections sit in TIME_WAIT). Built and destroyed by the owner thread, which
@@ -96,11 +100,13 @@ bool wait_ready(std::vector<Watch>& watches, int timeout_ms);
 
 struct Accepted {
   Socket socket = kNoSocket;
-  bool would_block = false;  // no connection is waiting (not a failure)
+  bool would_block = false;     // no connection is waiting (not a failure)
+  bool out_of_handles = false;  // the process or the system has no handle (or memory) to spare
 };
 
 // Takes the next waiting connection from `listener`, non-blocking and not inherited by child
-// processes. kNoSocket with `would_block` when none waits; kNoSocket alone on failure.
+// processes. kNoSocket with `would_block` when none waits; with `out_of_handles` when the process or
+// system ran out of handles (EMFILE, ENFILE; WSAEMFILE, WSAENOBUFS); kNoSocket alone on other failures.
 [[nodiscard]] Accepted accept_connection(Socket listener);
 
 // Receives up to `size` bytes: the count, 0 when the peer has shut its side, kWouldBlock or kFailed.

@@ -37,6 +37,8 @@ bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 }  // namespace
 
+int max_backlog() { return SOMAXCONN; }
+
 SocketLibrary::SocketLibrary() = default;
 SocketLibrary::~SocketLibrary() = default;
 
@@ -119,7 +121,9 @@ Accepted accept_connection(Socket listener) {
   } while (s < 0 && errno == EINTR);
   if (s >= 0) return Accepted{static_cast<Socket>(s), false};
   // A connection reset while it waited in the backlog is no failure of the listener either.
-  return Accepted{kNoSocket, would_block(errno) || errno == ECONNABORTED};
+  const int error = errno;
+  return Accepted{kNoSocket, would_block(error) || error == ECONNABORTED,
+                  error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM};
 }
 
 std::ptrdiff_t receive_some(Socket connection, char* data, std::size_t size) {

@@ -81,6 +81,8 @@ SOCKET accept_own(SOCKET listener, SOCKET sender) {
 
 }  // namespace
 
+int max_backlog() { return SOMAXCONN; }
+
 SocketLibrary::SocketLibrary() {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) error_ = "Windows sockets didn't start";
@@ -176,7 +178,8 @@ Accepted accept_connection(Socket listener) {
     return Accepted{static_cast<Socket>(s), false};
   }
   const int error = WSAGetLastError();
-  return Accepted{kNoSocket, error == WSAEWOULDBLOCK || error == WSAECONNRESET};
+  return Accepted{kNoSocket, error == WSAEWOULDBLOCK || error == WSAECONNRESET,
+                  error == WSAEMFILE || error == WSAENOBUFS};
 }
 
 std::ptrdiff_t receive_some(Socket connection, char* data, std::size_t size) {

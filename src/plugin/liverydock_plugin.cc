@@ -14,8 +14,8 @@ namespace plugin {
 Liverydock::~Liverydock() { stop_server(); }
 
 void Liverydock::stop_server() {
-  // First the signal: the worker may be waiting for the game thread, which is this very thread when
-  // the host unloads the plugin; without it the join below would wait out the bridge's time limit.
+  // First the signal: from then on no task posted for a request starts, so none touches the game
+  // after the unload; requests parked for the game are answered 503 as the server stops.
   if (stop_) raise_stop(*stop_);
   server_.reset();
 }
@@ -24,11 +24,10 @@ void Liverydock::onLoad() {
   // A server still held owns the port; the new one could not listen until it is gone.
   stop_server();
 
-  std::shared_ptr<GameWrapper> game = gameWrapper;
   stop_ = std::make_shared<StopSignal>();
-  http::Handler handler = [game, stop = stop_](const http::Request& request) {
-    return route_request(game, stop, request);
-  };
+  // The bridge is the worker's alone: only the handler, called one request at a time, uses it.
+  auto bridge = std::make_shared<GameBridge>(gameWrapper, stop_);
+  http::Handler handler = [bridge](const http::Request& request) { return route_request(*bridge, request); };
   server_ = std::make_unique<http::Server>(liverydock_port, allowed_origins, std::move(handler));
 
   const std::string& error = server_->error();

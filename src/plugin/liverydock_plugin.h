@@ -34,9 +34,9 @@ class Liverydock final : public BakkesMod::Plugin::BakkesModPlugin {
   // server's thread start leaves this function before anything is logged or registered. REQUIRES: cvarManager
   // and gameWrapper are filled.
   void onLoad() override;
-  // Raises the stop signal, then stops and frees the server, if any: a request waiting for the game
-  // thread is answered 503 at once and its task withdrawn, so this returns about as soon as that
-  // answer is sent. The command stays.
+  // Raises the stop signal, then stops and frees the server, if any: a request parked for the game
+  // thread is answered 503 at once and its task withdrawn (or closed, if its task has started), so
+  // this returns promptly. The command stays.
   void onUnload() override;
 
   // The server held, or null before onLoad and after onUnload.

@@ -1,82 +1,156 @@
-// The game-thread bridge. Each posted task carries a small state shared with on_game: waiting, then
-// started or withdrawn, then answered. Whichever side moves first decides: the game thread starts a
-// waiting task, or on_game withdraws it. The state lives under the stop signal's lock.
+// The game-thread bridge. Each job is shared by its posted task and the handles of the requests that
+// wait for it; its state lives under the stop signal's lock. Whichever side moves first decides: the
+// game thread starts a waiting job, or the last request to give up withdraws it.
 #include "plugin/on_game.h"
 
-#include <chrono>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace plugin {
 
 namespace {
 
-constexpr std::chrono::seconds kAnswerTimeLimit{5};
-
 http::Response failed_inside_game() {
   return http::error_response(500, "The plugin failed inside the game.");
 }
 
-http::Response game_did_not_answer() { return http::error_response(503, "The game didn't answer."); }
+http::SharedResponse shared(http::Response response) {
+  return http::SharedResponse{response.status, std::make_shared<const std::string>(std::move(response.body))};
+}
 
-enum class TaskState { waiting, started, withdrawn, answered };
+enum class JobState { waiting, started, finished, withdrawn };
 
-// What on_game and its posted task share: where the task stands and its answer. Guarded by the stop
-// signal's mutex.
-struct PostedTask {
-  TaskState state = TaskState::waiting;
-  http::Response response;
+}  // namespace
+
+struct PostedJob {
+  // Guarded by the stop signal's mutex.
+  JobState state = JobState::waiting;
+  WorkerPart worker_part;      // set when finished
+  std::function<void()> wake;  // wakes the server's worker once finished
+  std::size_t readers = 0;     // requests still waiting for this job
+  // Worker thread only: the answer, made once by the first request that asks after the finish.
+  std::optional<http::SharedResponse> answer;
+};
+
+namespace {
+
+// One request's hold on a job: what the server sees as pending work.
+class JobHandle final : public http::Pending {
+ public:
+  JobHandle(std::shared_ptr<StopSignal> stop, std::shared_ptr<PostedJob> job, std::int64_t limit_ms)
+      : stop_(std::move(stop)), job_(std::move(job)), limit_ms_(limit_ms) {}
+
+  ~JobHandle() override {
+    if (!done_) JobHandle::abandon();
+  }
+  JobHandle(const JobHandle&) = delete;
+  JobHandle& operator=(const JobHandle&) = delete;
+
+  std::int64_t time_limit_ms() const override { return limit_ms_; }
+
+  void notify_when_done(std::function<void()> wake) override {
+    std::lock_guard<std::mutex> hold(stop_->mutex);
+    job_->wake = std::move(wake);
+  }
+
+  std::optional<http::SharedResponse> result() override {
+    {
+      std::lock_guard<std::mutex> hold(stop_->mutex);
+      if (job_->state != JobState::finished) return std::nullopt;
+    }
+    // Finished: the game thread no longer touches the job, and only the worker reads on.
+    if (!job_->answer) job_->answer = shared(job_->worker_part());
+    leave();
+    return job_->answer;
+  }
+
+  std::optional<http::SharedResponse> give_up() override {
+    {
+      std::lock_guard<std::mutex> hold(stop_->mutex);
+      if (job_->state == JobState::started) return std::nullopt;
+      if (job_->state != JobState::finished) {
+        if (--job_->readers == 0) job_->state = JobState::withdrawn;
+        done_ = true;
+        return shared(http::error_response(503, "The game didn't answer."));
+      }
+    }
+    return result();
+  }
+
+  void abandon() override {
+    if (done_) return;
+    std::lock_guard<std::mutex> hold(stop_->mutex);
+    done_ = true;
+    if (--job_->readers == 0 && job_->state == JobState::waiting) job_->state = JobState::withdrawn;
+  }
+
+ private:
+  void leave() {
+    std::lock_guard<std::mutex> hold(stop_->mutex);
+    if (!done_) --job_->readers;
+    done_ = true;
+  }
+
+  std::shared_ptr<StopSignal> stop_;
+  std::shared_ptr<PostedJob> job_;
+  std::int64_t limit_ms_;
+  bool done_ = false;  // answered or abandoned: no longer counted among the readers
 };
 
 }  // namespace
 
-http::Response on_game(const std::shared_ptr<GameWrapper>& game, const std::shared_ptr<StopSignal>& stop,
-                       GameJob job) {
-  auto task = std::make_shared<PostedTask>();
+GameBridge::GameBridge(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop,
+                       std::chrono::milliseconds time_limit)
+    : game_(std::move(game)), stop_(std::move(stop)), time_limit_(time_limit) {}
 
-  game->Execute([stop, task, job = std::move(job)](GameWrapper* game_thread_game) {
+std::shared_ptr<http::Pending> GameBridge::post_job(GamePart part) {
+  auto job = std::make_shared<PostedJob>();
+  job->readers = 1;
+  auto handle = std::make_shared<JobHandle>(stop_, job, time_limit_.count());
+  game_->Execute([stop = stop_, job, part = std::move(part)](GameWrapper* game_thread_game) {
     {
       std::lock_guard<std::mutex> hold(stop->mutex);
-      if (task->state != TaskState::waiting) return;  // withdrawn: the request was answered 503
-      task->state = TaskState::started;
+      if (stop->stopped) job->state = JobState::withdrawn;
+      if (job->state != JobState::waiting) return;  // withdrawn: its requests were answered 503
+      job->state = JobState::started;
     }
-    http::Response response;
+    WorkerPart worker_part;
     // One of the two catch-alls: nothing a job throws, of any type, may reach the game thread.
     try {
-      response = job ? job(game_thread_game) : failed_inside_game();
+      if (part) worker_part = part(game_thread_game);
     } catch (...) {
-      response = failed_inside_game();
+      worker_part = nullptr;
     }
+    if (!worker_part) worker_part = [] { return failed_inside_game(); };
+    std::function<void()> wake;
     {
       std::lock_guard<std::mutex> hold(stop->mutex);
-      task->response = std::move(response);
-      task->state = TaskState::answered;
+      job->worker_part = std::move(worker_part);
+      job->state = JobState::finished;
+      wake = job->wake;
     }
-    stop->changed.notify_all();
+    if (wake) wake();
   });
+  joinable_ = job;
+  return handle;
+}
 
-  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeLimit;
-  std::unique_lock<std::mutex> hold(stop->mutex);
-  for (;;) {
-    switch (task->state) {
-      case TaskState::answered:
-        return std::move(task->response);
-      case TaskState::waiting:
-        if (stop->stopped || std::chrono::steady_clock::now() >= deadline) {
-          task->state = TaskState::withdrawn;
-          return game_did_not_answer();
-        }
-        stop->changed.wait_until(hold, deadline);
-        break;
-      case TaskState::started:
-      case TaskState::withdrawn:  // not reached: only this function withdraws, and it returns then
-        // A started task is waited for past the limit and past a stop. It cannot hold the worker for
-        // ever in practice: it runs on the game thread, where the jobs read or change a few in-memory
-        // arrays in milliseconds, and the host cannot unload the plugin while its game thread is
-        // inside the job. A job that never returned would have frozen the game itself.
-        stop->changed.wait(hold);
-        break;
+std::shared_ptr<http::Pending> GameBridge::post(GamePart part) {
+  std::shared_ptr<http::Pending> handle = post_job(std::move(part));
+  joinable_.reset();  // a later shared job must not be read before this one has run
+  return handle;
+}
+
+std::shared_ptr<http::Pending> GameBridge::post_shared(GamePart part) {
+  if (const std::shared_ptr<PostedJob> job = joinable_.lock()) {
+    std::lock_guard<std::mutex> hold(stop_->mutex);
+    if (job->state == JobState::waiting && !stop_->stopped) {
+      ++job->readers;
+      return std::make_shared<JobHandle>(stop_, job, time_limit_.count());
     }
   }
+  return post_job(std::move(part));
 }
 
 }  // namespace plugin

@@ -1,30 +1,64 @@
 // The game-thread bridge: carries one piece of game work from the server's worker thread to the game
-// thread and waits for its response, at most 5 seconds or until the plugin stops. Called by
-// route_request on the worker thread; the job itself runs on the game thread.
+// thread without making the worker wait. The route handler posts a job on the worker thread and hands
+// the server the job's pending answer; the job's game part runs on the game thread, wakes the worker,
+// and its worker part makes the answer on the worker thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
+#include "http/handler.h"
 #include "http/response.h"
 #include "plugin/stop_signal.h"
 #include "pluginsdk/game_wrapper.h"
 
 namespace plugin {
 
-// Work that touches the game: runs on the game thread with the host's GameWrapper and answers the
-// request. It must own everything it uses (the task that carries it may outlive the request).
-using GameJob = std::function<http::Response(GameWrapper*)>;
+// The part of a job that finishes the answer on the worker thread from what the game part copied out
+// of the game (it touches no game object). It may throw: the request is then answered 500
+// {"error":"The plugin failed."}.
+using WorkerPart = std::function<http::Response()>;
+// The part of a job that runs on the game thread with the host's GameWrapper: it reads or changes the
+// game and returns the worker part. It must own everything it uses (its task may outlive the request).
+using GamePart = std::function<WorkerPart(GameWrapper*)>;
 
-// Posts `job` through GameWrapper::Execute and returns its response unchanged. 500
-// {"error":"The plugin failed inside the game."} when the job throws (anything) or is empty.
-// 503 {"error":"The game didn't answer."} when the game thread has not started the task within 5
-// seconds on the steady clock, or when `stop` is raised before it starts: the task is then withdrawn,
-// and when the host runs it later it does nothing and touches no game object, so a request answered
-// as failed never takes effect. A task that has started is waited for and its own answer returned.
-// Catches nothing itself: a failure to build or post the task leaves as an exception.
-// REQUIRES: not the game thread (it would wait for itself); `game` and `stop` are not empty.
-[[nodiscard]] http::Response on_game(const std::shared_ptr<GameWrapper>& game,
-                                     const std::shared_ptr<StopSignal>& stop, GameJob job);
+inline constexpr std::chrono::milliseconds kGameTimeLimit{5000};
+
+// A posted job's shared state (on_game.cc).
+struct PostedJob;
+
+// Posts jobs through GameWrapper::Execute. Every job is in one of these states: waiting (posted, not
+// started), started (its game part runs), finished (its worker part waits for the worker), or
+// withdrawn (it had not started when every request waiting for it gave up, or when `stop` was raised:
+// when the host runs its task later, the task does nothing and touches no game object, so a request
+// answered as failed never takes effect). A job that has started is waited for past the time limit.
+// Answers: the worker part's; 500 {"error":"The plugin failed inside the game."} when the game part
+// throws (anything) or is empty; 503 {"error":"The game didn't answer."} when a request gives up on a
+// job that has not started (its time limit passed, or the server stops).
+// Used on the worker thread only (one call at a time); the handles it returns are the server's.
+class GameBridge {
+ public:
+  // REQUIRES: `game` and `stop` are not empty.
+  GameBridge(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop,
+             std::chrono::milliseconds time_limit = kGameTimeLimit);
+
+  // Posts a job of its own. Catches nothing: a failure to build or post the task leaves as an
+  // exception (the gate answers 500).
+  [[nodiscard]] std::shared_ptr<http::Pending> post(GamePart part);
+  // As post, but when the last job posted through this bridge was posted by post_shared and is still
+  // waiting, the request joins it instead: one game part, one worker part, one shared answer for
+  // every request that joined. A job that has started is never joined, so every answer reflects the
+  // game as it was after its request arrived.
+  [[nodiscard]] std::shared_ptr<http::Pending> post_shared(GamePart part);
+
+ private:
+  std::shared_ptr<http::Pending> post_job(GamePart part);
+
+  std::shared_ptr<GameWrapper> game_;
+  std::shared_ptr<StopSignal> stop_;
+  std::chrono::milliseconds time_limit_;
+  std::weak_ptr<PostedJob> joinable_;  // the last job posted, when it was posted by post_shared
+};
 
 }  // namespace plugin

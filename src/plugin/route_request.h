@@ -1,16 +1,15 @@
 // The plugin's route table: the request handler the loopback server calls on its worker thread for
-// every request that passed the Host and Origin rules. Game work goes to the game thread through
-// on_game; nothing here touches a game object.
+// every request that passed the Host and Origin rules. Game work goes to the game thread through the
+// bridge, and its pending answer back to the server; nothing here touches a game object.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
+#include "http/handler.h"
 #include "http/request.h"
 #include "http/response.h"
-#include "plugin/stop_signal.h"
+#include "plugin/on_game.h"
 #include "plugin/version.h"
-#include "pluginsdk/game_wrapper.h"
 
 namespace plugin {
 
@@ -18,14 +17,13 @@ namespace plugin {
 inline constexpr std::string_view status_document =
     "{\"plugin\":\"liverydock\",\"version\":" LIVERYDOCK_VERSION_TEXT "}";
 
-// GET /status -> 200 status_document; GET /presets -> presets_document on the game thread;
-// POST /import -> import_preset on a copy of the body, on the game thread; anything else -> 404
-// {"error":"not found"}. Method and path are compared as whole, case-sensitive strings.
+// GET /status -> 200 status_document, at once; GET /presets -> the presets document, pending: a
+// snapshot read on the game thread (joining a GET /presets still waiting to start), its JSON written
+// on the worker; POST /import -> import_preset on a
+// copy of the body, pending on the game thread; anything else -> 404 {"error":"not found"}. Method
+// and path are compared as whole, case-sensitive strings.
 // Catches nothing: a throw goes to the request gate, which answers 500.
-// `stop` is the plugin's stop signal: raising it ends a wait for the game thread at once (503).
-// REQUIRES: the server's worker thread; `game` and `stop` are not empty.
-[[nodiscard]] http::Response route_request(const std::shared_ptr<GameWrapper>& game,
-                                           const std::shared_ptr<StopSignal>& stop,
-                                           const http::Request& request);
+// REQUIRES: the server's worker thread.
+[[nodiscard]] http::Reply route_request(GameBridge& bridge, const http::Request& request);
 
 }  // namespace plugin

@@ -19,6 +19,15 @@ inline const std::vector<std::string> kOrigins = {"https://site.test", "http://1
                                                   "http://localhost:8080"};
 inline constexpr std::string_view kOrigin = "http://localhost:8080";
 
+// Limits a tenth of the plugin's, so tests of the time limits do not wait real seconds.
+inline http::ConnectionLimits quick_limits() {
+  http::ConnectionLimits limits;
+  limits.no_progress = 300;
+  limits.overall = 1000;
+  limits.discard_time = 100;
+  return limits;
+}
+
 // Answers "METHOD PATH BODY", so what reached the handler shows in the response.
 inline http::Response echo(const http::Request& r) {
   return http::Response{200, r.method + " " + r.path + " " + r.body};
@@ -28,8 +37,8 @@ struct RunningServer {
   std::uint16_t port = test_client::free_port();
   std::unique_ptr<http::Server> server;
 
-  explicit RunningServer(http::Handler handler = echo)
-      : server(std::make_unique<http::Server>(port, kOrigins, std::move(handler))) {}
+  explicit RunningServer(http::Handler handler = echo, http::ConnectionLimits limits = {})
+      : server(std::make_unique<http::Server>(port, kOrigins, std::move(handler), limits)) {}
 };
 
 // The head of a request from an allowed page, without its final blank line.

@@ -127,9 +127,9 @@ TEST(Server, RequestsPastTheSizeLimitAreAnswered413) {
   }
 }
 
-// Clients that stop sending hold the worker for one receive limit (3 s), then are closed with no
-// answer. The rows run at once, each against its own server, so the test takes about 3 s.
-TEST(Server, SilentClientsAreClosedAfterThreeSecondsWithoutAnAnswer) {
+// Clients that stop sending are closed with no answer once the no-progress limit (300 ms here, 3 s
+// in the plugin) has passed.
+TEST(Server, SilentClientsAreClosedAfterTheNoProgressLimitWithoutAnAnswer) {
   struct Case {
     const char* name;
     std::string sent;  // with "PORT" where the port goes
@@ -147,7 +147,7 @@ TEST(Server, SilentClientsAreClosedAfterThreeSecondsWithoutAnAnswer) {
   std::vector<std::thread> clients;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     clients.emplace_back([&, i] {
-      RunningServer running;
+      RunningServer running(echo, quick_limits());
       Connection client(running.port);
       if (!client.connected() || !client.send_text(cases[i].sent)) return;
       const auto start = Clock::now();
@@ -160,8 +160,8 @@ TEST(Server, SilentClientsAreClosedAfterThreeSecondsWithoutAnAnswer) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_TRUE(outcomes[i].reading.closed_by_peer);
     EXPECT_EQ(outcomes[i].reading.bytes, "");
-    EXPECT_GE(outcomes[i].seconds, 2.5);
-    EXPECT_LT(outcomes[i].seconds, 6.0);
+    EXPECT_GE(outcomes[i].seconds, 0.25);
+    EXPECT_LT(outcomes[i].seconds, 2.0);
   }
 }
 

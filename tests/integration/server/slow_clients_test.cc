@@ -127,17 +127,17 @@ TEST(ServerSlowClients, AFullTableStillAnswersANewClient) {
   EXPECT_FALSE(silent[1]->read_until_closed(50ms).closed_by_peer);
 }
 
-// A byte every 500 ms is progress, so only the overall limit (10 s from accept) ends it; a stop while
-// it trickles does not wait for it.
+// A byte every 100 ms is progress, so only the overall limit (1 s here, 10 s in the plugin) ends it;
+// a stop while it trickles does not wait for it.
 TEST(ServerSlowClients, ATricklerIsClosedAtTheOverallLimitAndNeverDelaysAStop) {
   auto cut = std::async(std::launch::async, [] {
-    RunningServer running;
+    RunningServer running(echo, quick_limits());
     Connection trickled(running.port);
     const std::string head = head_lines(running.port, "GET", "/status") + "X-Slow: ";
     const auto start = Clock::now();
     for (std::size_t i = 0; trickled.send_text(head.substr(i % head.size(), 1)); ++i) {
-      if (seconds_since(start) > 15) break;
-      std::this_thread::sleep_for(500ms);
+      if (seconds_since(start) > 5) break;
+      std::this_thread::sleep_for(100ms);
     }
     // The server closed its side; what remains to read is nothing but the close.
     const auto reading = trickled.read_until_closed(2s);
@@ -155,8 +155,8 @@ TEST(ServerSlowClients, ATricklerIsClosedAtTheOverallLimitAndNeverDelaysAStop) {
 
   const auto [seconds, bytes] = cut.get();
   EXPECT_EQ(bytes, "");
-  EXPECT_GE(seconds, 9.5);
-  EXPECT_LT(seconds, 12.5);
+  EXPECT_GE(seconds, 0.9);
+  EXPECT_LT(seconds, 3.0);
 }
 
 TEST(ServerSlowClients, AClientThatNeverReadsALargeAnswerDelaysNoOne) {

@@ -1,5 +1,5 @@
 // The server's connection table on a fake clock: phases as bytes arrive, the answer's path to the
-// close, the table limit and its eviction, and every deadline.
+// lingering close, awaiting the game, the table limit and its eviction, and every deadline.
 #include "http/connection_table.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,11 @@ const std::string kGet = "GET /status HTTP/1.1\r\nHost: 127.0.0.1:45163\r\n\r\n"
 const std::string kTooLarge = format_response(413, "", R"({"error":"too large"})", "");
 
 std::vector<Order> closes(ConnectionId id) { return {Order{Order::close, id}}; }
+std::vector<Order> shuts(ConnectionId id) { return {Order{Order::shut_send, id}}; }
+
+void answer(ConnectionTable& table, ConnectionId id, std::string text, Millis now) {
+  table.answer(id, std::move(text), nullptr, now);
+}
 
 TEST(ConnectionTable, BytesMakeARequestCompleteOrTooLarge) {
   const std::string post_head = "POST /import HTTP/1.1\r\nContent-Length: 65000\r\n\r\n";
@@ -57,19 +62,67 @@ TEST(ConnectionTable, BytesMakeARequestCompleteOrTooLarge) {
   }
 }
 
-TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenClosed) {
+// Every answer ends in a lingering close: the sending side is shut, and the connection is closed when
+// the peer ends its side (at once when it had already ended it).
+TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenLingers) {
+  for (const bool peer_ended_first : {false, true}) {
+    SCOPED_TRACE(peer_ended_first ? "peer ended first" : "peer still open");
+    ConnectionTable table;
+    table.add(3, 0);
+    table.received(3, kGet, 10);
+    if (peer_ended_first) table.ended(3);
+    EXPECT_EQ(table.next_complete(), ConnectionId{3});
+    table.answer(3, "HTTP/1.1 200 OK\r\n\r\n", std::make_shared<const std::string>("body"), 20);
+    EXPECT_EQ(table.next_complete(), std::nullopt);  // answered once only
+    table.sent(3, 4, 30);
+    EXPECT_EQ(table.unsent(3), "/1.1 200 OK\r\n\r\n");
+    table.sent(3, 15, 30);
+    EXPECT_EQ(table.unsent(3), "body");  // the shared body follows the head
+    EXPECT_TRUE(table.take_orders().empty());
+    table.sent(3, 100, 40);  // more than is left counts as the rest
+    if (peer_ended_first) {
+      EXPECT_EQ(table.take_orders(), closes(3));
+      continue;
+    }
+    EXPECT_EQ(table.take_orders(), shuts(3));
+    EXPECT_EQ(table.phase(3), Phase::discarding);
+    table.ended(3);
+    EXPECT_EQ(table.take_orders(), closes(3));
+    EXPECT_EQ(table.open_count(), 0u);
+  }
+}
+
+// A parked request: its limit is the caller's to act on, bytes that still arrive are dropped, an end
+// of the peer's side is no failure, and an answer after the close changes nothing.
+TEST(ConnectionTable, AwaitingTheGame) {
   ConnectionTable table;
-  table.add(3, 0);
-  table.received(3, kGet, 10);
-  EXPECT_EQ(table.next_complete(), ConnectionId{3});
-  table.answer(3, "HTTP/1.1 200 OK\r\n\r\nbody", 20);
-  EXPECT_EQ(table.next_complete(), std::nullopt);  // answered once only
-  table.sent(3, 4, 30);
-  EXPECT_EQ(table.unsent(3), "/1.1 200 OK\r\n\r\nbody");
+  table.add(6, 0);
+  table.received(6, kGet, 10);
+  table.park(6, 5010);
+  EXPECT_EQ(table.phase(6), Phase::awaiting_game);
+  EXPECT_EQ(table.next_deadline(), 5010);
+  table.received(6, "extra", 20);
+  table.ended(6);
+  EXPECT_TRUE(table.interests().empty()) << "nothing more to read once the peer ended";
+  table.expire(100000);
+  EXPECT_TRUE(table.take_orders().empty()) << "the game's limit is not the table's to act on";
+  EXPECT_EQ(table.due_for_game(5009), std::vector<ConnectionId>{});
+  EXPECT_EQ(table.due_for_game(5010), std::vector<ConnectionId>{6});
+  table.park(6, kNever);  // its task started: waited for
+  EXPECT_EQ(table.next_deadline(), std::nullopt);
+  answer(table, 6, "HTTP/1.1 200 OK\r\n\r\n", 6000);
+  table.sent(6, 19, 6000);
+  EXPECT_EQ(table.take_orders(), closes(6));
+
+  // Dropped past 1 MiB while parked; an answer that comes after the close is ignored.
+  table.add(7, 0);
+  table.received(7, kGet, 0);
+  table.park(7, 5000);
+  table.received(7, std::string((1 << 20) + 1, 'x'), 1);
+  EXPECT_EQ(table.take_orders(), closes(7));
+  answer(table, 7, "late", 2);
   EXPECT_TRUE(table.take_orders().empty());
-  table.sent(3, 100, 40);  // more than is left counts as the rest
-  EXPECT_EQ(table.take_orders(), closes(3));
-  EXPECT_EQ(table.open_count(), 0u);
+  EXPECT_EQ(table.phase(7), std::nullopt);
 }
 
 // After a 413 the sending side is shut and what still comes is dropped, up to 1 MiB or 1 s.
@@ -92,7 +145,7 @@ TEST(ConnectionTable, A413IsFollowedByABoundedDiscard) {
     table.add(5, 0);
     table.received(5, std::string(65537, 'x'), 500);
     table.sent(5, kTooLarge.size(), 1000);
-    EXPECT_EQ(table.take_orders(), (std::vector<Order>{{Order::shut_send, 5}}));
+    EXPECT_EQ(table.take_orders(), shuts(5));
     EXPECT_EQ(table.phase(5), Phase::discarding);
     table.received(5, std::string(c.discarded, 'y'), c.at);
     table.expire(c.at);
@@ -116,6 +169,7 @@ TEST(ConnectionTable, DeadlinesCloseWithoutAnAnswer) {
       {"stops mid-head", {1000}, false, 3999, 4000, 1},
       {"a byte every 2 s lasts until the overall limit", {2000, 4000, 6000, 8000}, false, 9999, 10000, 1},
       {"an answer that makes no progress", {}, true, 2999, 3000, 1},
+      {"a writer that progresses has no fixed total", {}, true, 14999, 15000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +179,9 @@ TEST(ConnectionTable, DeadlinesCloseWithoutAnAnswer) {
     for (Millis t : c.byte_times) table.received(9, "G", t);
     if (c.answered_and_stuck) {
       table.received(9, kGet, 0);
-      table.answer(9, "HTTP/1.1 200 OK\r\n\r\n", 0);
+      answer(table, 9, "HTTP/1.1 200 OK\r\n\r\n", 0);
+      // One byte sent every 2 s keeps it open past the 10 s that bound a request's reading.
+      for (Millis t = 2000; t < c.open_at - 1000; t += 2000) table.sent(9, 1, t);
     }
     table.expire(c.open_at);
     EXPECT_TRUE(table.take_orders().empty());
@@ -140,26 +196,58 @@ TEST(ConnectionTable, DeadlinesCloseWithoutAnAnswer) {
 
 TEST(ConnectionTable, AFullTableEvictsTheLongestWaitingIncompleteConnection) {
   ConnectionTable table;
-  // 0 and 1 are being answered, 2 has a complete request; 3..63 are reading, 3 the oldest of them.
-  for (ConnectionId id = 0; id < 64; ++id) ASSERT_TRUE(table.add(id, static_cast<Millis>(id)));
+  // 0 and 1 are being answered, 2 has a complete request, 3 was never read; 4..63 are reading and
+  // were read, 4 the oldest of them.
+  for (ConnectionId id = 0; id < 64; ++id) {
+    ASSERT_TRUE(table.add(id, static_cast<Millis>(id)));
+    if (id != 3) table.read_tried(id);
+  }
+  answer(table, 0, "x", 0);  // wrong phase: ignored
   table.received(0, kGet, 100);
-  table.answer(0, "HTTP/1.1 200 OK\r\n\r\n", 100);
+  answer(table, 0, "HTTP/1.1 200 OK\r\n\r\n", 100);
   table.received(1, std::string(65537, 'x'), 100);
   table.received(2, kGet, 100);
   EXPECT_TRUE(table.add(64, 200));
-  EXPECT_EQ(table.take_orders(), closes(3));
+  EXPECT_EQ(table.take_orders(), closes(4));
   EXPECT_EQ(table.open_count(), 64u);
   EXPECT_FALSE(table.add(64, 200)) << "an id that is open is not taken twice";
+}
 
-  // With nothing left that may be evicted, no room is made.
+TEST(ConnectionTable, EvictionRules) {
+  const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+  // Connections never read: a burst of new ones cannot evict one another, so the table stops taking.
+  ConnectionTable fresh(ConnectionLimits{2});
+  fresh.add(1, 0);
+  fresh.add(2, 0);
+  EXPECT_FALSE(fresh.can_add());
+  EXPECT_FALSE(fresh.evict_one());
+  fresh.read_tried(2);
+  EXPECT_TRUE(fresh.add(3, 1));
+  EXPECT_EQ(fresh.take_orders(), closes(2));
+
+  // Complete or parked requests are never taken.
   ConnectionTable busy(ConnectionLimits{2});
   busy.add(1, 0);
   busy.add(2, 0);
   busy.received(1, kGet, 0);
   busy.received(2, kGet, 0);
+  busy.park(2, 5000);
   EXPECT_FALSE(busy.can_add());
   EXPECT_FALSE(busy.add(3, 0));
   EXPECT_TRUE(busy.take_orders().empty());
+
+  // A table full of writers gives up the one that has sent least.
+  ConnectionTable writers(ConnectionLimits{3});
+  for (ConnectionId id = 1; id <= 3; ++id) {
+    writers.add(id, 0);
+    writers.received(id, kGet, 0);
+    answer(writers, id, head, 0);
+  }
+  writers.sent(1, 5, 1);
+  writers.sent(2, 2, 1);
+  writers.sent(3, 9, 1);
+  EXPECT_TRUE(writers.add(4, 2));
+  EXPECT_EQ(writers.take_orders(), closes(2));
 }
 
 // A closed id is forgotten: later events for it change nothing and give no orders, and the same
@@ -170,7 +258,8 @@ TEST(ConnectionTable, NothingIsTouchedAfterItIsClosed) {
   table.failed(4);
   EXPECT_EQ(table.take_orders(), closes(4));
   table.received(4, kGet, 1);
-  table.answer(4, "x", 1);
+  answer(table, 4, "x", 1);
+  table.park(4, 1);
   table.sent(4, 1, 1);
   table.failed(4);
   table.expire(100000);

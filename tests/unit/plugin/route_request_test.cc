@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "http/handle_request.h"
 #include "plugin/allowed_origins.h"
@@ -18,10 +20,20 @@ namespace {
 
 constexpr const char* not_found = R"({"error":"not found"})";
 
+// The answer of a reply, waiting (at most 10 s) for pending work as the server would.
+http::Response answer_of(http::Reply reply) {
+  if (!reply.pending) return reply.response;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (auto result = reply.pending->result()) return {result->status, *result->body};
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return {0, "no answer"};
+}
+
 TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame) {
   // A null game: none of these rows may reach the game-thread bridge.
-  const auto game = std::make_shared<GameWrapper>();
-  const auto stop = std::make_shared<StopSignal>();
+  GameBridge bridge(std::make_shared<GameWrapper>(), std::make_shared<StopSignal>());
   struct Case {
     const char* name;
     const char* method;
@@ -44,18 +56,18 @@ TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const http::Response response =
-        route_request(game, stop, http::Request{c.method, c.path, "ignored body"});
+    const http::Reply reply = route_request(bridge, http::Request{c.method, c.path, "ignored body"});
+    ASSERT_EQ(reply.pending, nullptr);
+    const http::Response& response = reply.response;
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(response.body, c.body);
   }
 }
 
 TEST(RouteRequest, StatusWithQueryPassesTheGateWithAnAllowedOrigin) {
-  const auto game = std::make_shared<GameWrapper>();
-  const auto stop = std::make_shared<StopSignal>();
-  const http::Handler handler = [game, stop](const http::Request& request) {
-    return route_request(game, stop, request);
+  auto bridge = std::make_shared<GameBridge>(std::make_shared<GameWrapper>(), std::make_shared<StopSignal>());
+  const http::Handler handler = [bridge](const http::Request& request) {
+    return route_request(*bridge, request);
   };
   for (const std::string& origin : allowed_origins) {
     SCOPED_TRACE(origin);
@@ -90,15 +102,15 @@ TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
   sim::GarageLoad load = sim::load_garage_text(garage, "garage.json");
   ASSERT_TRUE(load.game) << load.error;
   const auto game = std::make_shared<GameWrapper>(sim::game_wrapper(*load.game));
-  const auto stop = std::make_shared<StopSignal>();
+  GameBridge bridge(game, std::make_shared<StopSignal>());
 
   http::Response presets;
   http::Response import;
   {
     const test_support::GameThread game_thread(*load.game);
-    presets = route_request(game, stop, http::Request{"GET", "/presets", ""});
-    import =
-        route_request(game, stop, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
+    presets = answer_of(route_request(bridge, http::Request{"GET", "/presets", ""}));
+    import = answer_of(
+        route_request(bridge, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"}));
   }
   // The game thread has stopped: this thread may read the game now.
   const std::string after_import = presets::presets_document(game.get()).body;
