@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "presets/flat_hash_index.h"
+#include "presets/instance_id_hash.h"
 #include "presets/json_text.h"
 #include "presets/paint_block.h"
 #include "presets/presets_snapshot.h"
@@ -73,18 +74,6 @@ std::size_t hex_size(std::uint64_t value) {
   return size;
 }
 
-// splitmix64's finaliser over both words: ids that differ in a few low bits still land far apart.
-struct SnapshotIdHash {
-  std::uint64_t operator()(const ProductInstanceID& id) const {
-    std::uint64_t h = id.first_word * 0x9E3779B97F4A7C15u ^ id.second_word;
-    h ^= h >> 30;
-    h *= 0xBF58476D1CE4E5B9u;
-    h ^= h >> 27;
-    h *= 0x94D049BB133111EBu;
-    return h ^ (h >> 31);
-  }
-};
-
 // An instance id and the owned copy that the document describes under it.
 struct CopyOfId {
   ProductInstanceID id;
@@ -142,7 +131,7 @@ class CopyTable {
 
  private:
   const PresetsSnapshot& snapshot_;
-  FlatHashIndex<CopyOfId, IdOf, SnapshotIdHash> by_id_;
+  FlatHashIndex<CopyOfId, IdOf, InstanceIdHash> by_id_;
   std::vector<std::string> listings_;
 };
 

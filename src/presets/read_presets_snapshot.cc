@@ -10,6 +10,7 @@
 #include "pluginsdk/array_wrapper.h"
 #include "pluginsdk/items_wrapper.h"
 #include "pluginsdk/loadout_wrappers.h"
+#include "presets/instance_id_hash.h"
 #include "presets/item_attributes.h"
 #include "presets/paint_block.h"
 #include "presets/presets_snapshot.h"
@@ -129,18 +130,6 @@ void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
   }
 }
 
-// splitmix64's finaliser over both words: ids that differ in a few low bits still land far apart.
-struct IdHash {
-  std::uint64_t operator()(const ProductInstanceID& id) const {
-    std::uint64_t h = id.first_word * 0x9E3779B97F4A7C15u ^ id.second_word;
-    h ^= h >> 30;
-    h *= 0xBF58476D1CE4E5B9u;
-    h ^= h >> 27;
-    h *= 0x94D049BB133111EBu;
-    return h ^ (h >> 31);
-  }
-};
-
 // Reads the owned copies after the presets. Decoding attributes is most of the game thread's work, so
 // unless the presets hold many more items than there are copies, a copy whose id no item names is
 // skipped before its attributes are read (it never reaches the document). The test is a bitmap of the
@@ -163,7 +152,7 @@ void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
     named_bits.assign(bits / 64, 0);
     mask = bits - 1;
     for (const SnapshotItem& item : out.items) {
-      const std::size_t bit = static_cast<std::size_t>(IdHash{}(item.instance)) & mask;
+      const std::size_t bit = static_cast<std::size_t>(InstanceIdHash{}(item.instance)) & mask;
       named_bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
@@ -176,7 +165,7 @@ void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
     SnapshotCopy entry;
     entry.id = copy.GetInstanceIDV2();
     if (only_named) {
-      const std::size_t bit = static_cast<std::size_t>(IdHash{}(entry.id)) & mask;
+      const std::size_t bit = static_cast<std::size_t>(InstanceIdHash{}(entry.id)) & mask;
       if ((named_bits[bit / 64] >> (bit % 64) & 1) == 0) continue;
     }
     entry.first_type = static_cast<std::uint32_t>(out.type_numbers.size());
