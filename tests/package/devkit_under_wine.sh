@@ -69,7 +69,14 @@ for _ in $(seq 1 100); do
   page=$(curl -s -m 2 http://127.0.0.1:8080/bakkesmod/) && break
   sleep 0.1
 done
-echo "$page" | grep -q '<script src="app.js"' || fail "the kit's site folder does not serve /bakkesmod/: ${page:0:200}"
+echo "$page" | grep -q '<script type="module" src="app.js"' ||
+  fail "the kit's site folder does not serve /bakkesmod/: ${page:0:200}"
+# A module script runs only when it is served with a JavaScript type.
+script_type=$(curl -s -m 2 -o /dev/null -w '%{content_type}' http://127.0.0.1:8080/bakkesmod/app.js)
+case "$script_type" in
+  *javascript*) ;;
+  *) fail "the page's app.js is served as '$script_type', which a browser will not run as a module" ;;
+esac
 echo "GET http://127.0.0.1:8080/bakkesmod/: the companion page"
 
 stop_host
