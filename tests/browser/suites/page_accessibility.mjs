@@ -1,25 +1,13 @@
 // Accessibility of the companion page, checked by axe-core in light and dark colours: connected, after
 // an import and after an error; borders of the text box readable; a favicon, and no failed request.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { describe, it } from 'node:test';
+import { serious_violations } from '../lib/axe.mjs';
 import { PAGE_URL, browser_fixture, wait_until_idle } from '../lib/fixture.mjs';
 import { fixtures_dir } from '../lib/paths.mjs';
 
 const GARAGE = path.join(fixtures_dir, 'browser_garage.json');
-const AXE_SOURCE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-
-// axe's serious and critical findings on the page as it is, one line each.
-async function serious_violations(page) {
-  // Evaluated through the driver, which the page's script-src does not govern.
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(AXE_SOURCE);
-  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
-  return violations
-    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .map((violation) => `${violation.id}: ${violation.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-}
 
 // WCAG contrast ratio of two computed CSS colours ("rgb(r, g, b)").
 function contrast(css_a, css_b) {

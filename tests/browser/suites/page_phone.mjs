@@ -3,22 +3,14 @@
 // phone, and axe-core finds nothing serious. Also makes the README's phone screenshots.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { describe, it } from 'node:test';
+import { serious_violations } from '../lib/axe.mjs';
 import { PAGE_URL, browser_fixture } from '../lib/fixture.mjs';
 import { repo_root } from '../lib/paths.mjs';
-const AXE_SOURCE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-const PHONE = { width: 390, height: 844 };
 
-async function serious_violations(page) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(AXE_SOURCE);
-  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
-  return violations
-    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .map((violation) => `${violation.id}: ${violation.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-}
+const PHONE = { width: 390, height: 844 };
 
 // The README's pictures are refreshed only on request, so a test run leaves the work tree alone.
 // Cards out of view are laid out only once they come near it, which a full-page picture does not
