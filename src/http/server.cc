@@ -167,8 +167,7 @@ void Server::carry_out() {
   for (const Order& order : table_.take_orders()) {
     if (order.kind == Order::close) {
       net::close_connection(order.id);
-      const auto it =
-          std::find_if(parked_.begin(), parked_.end(), [&](const Parked& p) { return p.id == order.id; });
+      const auto it = find_parked(order.id);
       if (it != parked_.end()) {
         it->pending->abandon();
         parked_.erase(it);
@@ -177,6 +176,10 @@ void Server::carry_out() {
       net::shut_send(order.id);
     }
   }
+}
+
+std::vector<Server::Parked>::iterator Server::find_parked(ConnectionId id) {
+  return std::find_if(parked_.begin(), parked_.end(), [id](const Parked& p) { return p.id == id; });
 }
 
 void Server::drain_waker() {
@@ -263,7 +266,7 @@ void Server::finish_parked() {
 // is waited for.
 void Server::give_up_due(Millis now) {
   for (const ConnectionId id : table_.due_for_game(now)) {
-    const auto it = std::find_if(parked_.begin(), parked_.end(), [&](const Parked& p) { return p.id == id; });
+    const auto it = find_parked(id);
     if (it == parked_.end()) continue;
     const std::optional<SharedResponse> answer = it->pending->give_up();
     if (answer) {

@@ -72,6 +72,8 @@ class Server {
   void answer_parked(std::size_t index, const SharedResponse& response);
   void accept_waiting();
   void drain_waker();
+  // The parked entry of `id`, or parked_.end().
+  std::vector<Parked>::iterator find_parked(ConnectionId id);
 
   const std::uint16_t port_;
   const std::vector<std::string> allowed_origins_;
