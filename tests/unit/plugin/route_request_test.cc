@@ -33,7 +33,8 @@ http::Response answer_of(http::Reply reply) {
 
 TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame) {
   // A null game: none of these rows may reach the game-thread bridge.
-  GameBridge bridge(std::make_shared<GameWrapper>(), std::make_shared<StopSignal>());
+  GameBridge bridge(std::make_shared<GameWrapper>(0, PLUGINTYPE_FREEPLAY, typeid(void)),
+                    std::make_shared<StopSignal>());
   struct Case {
     const char* name;
     const char* method;
@@ -65,7 +66,8 @@ TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame)
 }
 
 TEST(RouteRequest, StatusWithQueryPassesTheGateWithAnAllowedOrigin) {
-  auto bridge = std::make_shared<GameBridge>(std::make_shared<GameWrapper>(), std::make_shared<StopSignal>());
+  auto bridge = std::make_shared<GameBridge>(
+      std::make_shared<GameWrapper>(0, PLUGINTYPE_FREEPLAY, typeid(void)), std::make_shared<StopSignal>());
   const http::Handler handler = [bridge](const http::Request& request) {
     return route_request(*bridge, request);
   };
