@@ -58,8 +58,12 @@ void BM_read_request_typical(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * request.size()));
 }
-void BM_gate_request_typical(benchmark::State& state) { run_gate(state, chromium_get("http://localhost:8080")); }
-void BM_gate_request_bad_origin(benchmark::State& state) { run_gate(state, chromium_get("http://evil.test")); }
+void BM_gate_request_typical(benchmark::State& state) {
+  run_gate(state, chromium_get("http://localhost:8080"));
+}
+void BM_gate_request_bad_origin(benchmark::State& state) {
+  run_gate(state, chromium_get("http://evil.test"));
+}
 
 }  // namespace
 

@@ -43,7 +43,8 @@ TEST(GateRequest, GateOrderAndAnswers) {
   };
   const Case cases[] = {
       {"bad request", "GET /\r\n\r\n", format_response(400, "", R"({"error":"bad request"})", "")},
-      {"request short of its body", "POST /import HTTP/1.1\r\n" + ok_host + ok_origin + "Content-Length: 3\r\n\r\nab",
+      {"request short of its body",
+       "POST /import HTTP/1.1\r\n" + ok_host + ok_origin + "Content-Length: 3\r\n\r\nab",
        format_response(400, "", R"({"error":"bad request"})", "")},
       {"no host", request("GET", "", ok_origin), format_response(403, "", R"({"error":"host"})", "")},
       {"host without port", request("GET", "Host: localhost\r\n", ok_origin),
@@ -96,8 +97,7 @@ TEST(GateRequest, PassesBodyAndHandlerStatusThrough) {
   const std::string text =
       "POST /import HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: http://127.0.0.1:8080\r\n"
       "Content-Length: 5\r\n\r\nitem ";
-  EXPECT_EQ(answer_of(text, handler),
-            format_response(409, "http://127.0.0.1:8080", "{item }", ""));
+  EXPECT_EQ(answer_of(text, handler), format_response(409, "http://127.0.0.1:8080", "{item }", ""));
 }
 
 TEST(GateRequest, AnyThrownValueBecomes500WithCors) {

@@ -153,8 +153,8 @@ TEST(ReadRequest, Verdicts) {
 
       // Transfer-Encoding.
       {"transfer coding", post + "Transfer-Encoding: chunked\r\n\r\n", bad, 0},
-      {"identity coding with a length", "POST / HTTP/1.1\r\nTransfer-Encoding: identity\r\nContent-Length: 1\r\n\r\na",
-       bad, 0},
+      {"identity coding with a length",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: identity\r\nContent-Length: 1\r\n\r\na", bad, 0},
   };
   for (const ReadCase& c : cases) expect_read(c);
 }
@@ -168,9 +168,11 @@ TEST(ReadRequest, EveryPrefix) {
     Outcome outcome;
   };
   const Whole requests[] = {
-      {"GET without body", "GET /status?x=1 HTTP/1.1\r\nHost: localhost:45163\r\nOrigin: null\r\n\r\n", complete},
+      {"GET without body", "GET /status?x=1 HTTP/1.1\r\nHost: localhost:45163\r\nOrigin: null\r\n\r\n",
+       complete},
       {"POST with body", "POST /import HTTP/1.1\r\nContent-Length: 6\r\n\r\nab\0\r\nd"s, complete},
-      {"blank before the colon", "POST / HTTP/1.1\r\n Content-Length : 3\r\nContent-Length: 10\r\n\r\nabc", bad},
+      {"blank before the colon", "POST / HTTP/1.1\r\n Content-Length : 3\r\nContent-Length: 10\r\n\r\nabc",
+       bad},
       {"folded length line", "POST / HTTP/1.1\r\nHost: x\r\n Content-Length: 2\r\n\r\nab", bad},
   };
   for (const Whole& whole : requests) {
@@ -201,8 +203,9 @@ TEST(ReadRequest, CompleteGivesTheParsedRequest) {
   EXPECT_EQ(parsed.method, "POST");
   EXPECT_EQ(parsed.path, "/import");
   EXPECT_EQ(parsed.body, body);
-  const decltype(parsed.headers) headers = {{"host", "127.0.0.1:45163"}, {"origin", "a"}, {"x-ctl", "\x01v"},
-                                            {"origin", "b"},           {"x-empty", ""},  {"content-length", "7"}};
+  const decltype(parsed.headers) headers = {
+      {"host", "127.0.0.1:45163"}, {"origin", "a"}, {"x-ctl", "\x01v"}, {"origin", "b"}, {"x-empty", ""},
+      {"content-length", "7"}};
   EXPECT_EQ(parsed.headers, headers);
   EXPECT_EQ(parsed.header("origin"), "a");           // the first of two
   EXPECT_EQ(parsed.header("Origin"), std::nullopt);  // names are compared byte for byte
