@@ -16,7 +16,7 @@ constexpr std::string_view kHeadEnd = "\r\n\r\n";
 // RFC 9110 §8.6: Content-Length = 1*DIGIT, here no greater than the largest signed 64-bit number:
 // no sign, blank, prefix or list, and a longer run of digits is refused, never wrapped or capped.
 std::optional<std::uint64_t> parse_content_length(std::string_view value) {
-  constexpr std::uint64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (value.empty()) return std::nullopt;
   std::uint64_t n = 0;
   for (const char c : value) {
@@ -54,10 +54,10 @@ bool parse_header_block(std::string_view block, ParsedRequest& out) {
     const auto end = block.find(kCrlf);
     const std::string_view line = block.substr(0, end);
     block = end == std::string_view::npos ? std::string_view() : block.substr(end + 2);
-    // RFC 9112 §5.2: a line that begins with a blank continues the one before (obsolete folding) and a
-    // server must refuse it with 400; read as a field of its own, " Content-Length: 2" would frame the
-    // request differently from a reader that unfolds it. §2.2 refuses the same blank before the first
-    // field.
+    // RFC 9112 §5.2: a line that begins with a blank continues the one before (obsolete folding); a
+    // server must refuse it with 400 or unfold it, and this one refuses. Read as a field of its own,
+    // " Content-Length: 2" would frame the request differently from a reader that unfolds it. §2.2
+    // lets a server refuse the same blank before the first field.
     if (!line.empty() && is_blank(line.front())) return false;
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return false;
