@@ -1,9 +1,11 @@
-#include "http/handle_request.h"
+#include "http/gate_request.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "http/response.h"
@@ -23,7 +25,14 @@ std::string request(const std::string& method, const std::string& host_line, con
 // Answers with the method, path and body it saw, so dispatch is visible in the response.
 Response echo(const Request& r) { return Response{200, r.method + " " + r.path + " " + r.body}; }
 
-TEST(HandleRequest, GateOrderAndAnswers) {
+// The gate's answer to a request whose handler answers at once.
+std::string answer_of(std::string_view text, const Handler& handler, RefusalCounts* refusals = nullptr) {
+  GateOutcome outcome = gate_request(text, kPort, kOrigins, handler, refusals);
+  EXPECT_EQ(outcome.pending, nullptr);
+  return std::move(outcome.text);
+}
+
+TEST(GateRequest, GateOrderAndAnswers) {
   const std::string ok_host = "Host: localhost:45163\r\n";
   const std::string ok_origin = "Origin: http://localhost:8080\r\n";
   const std::string cors = "Access-Control-Allow-Origin: http://localhost:8080\r\nVary: Origin\r\n";
@@ -34,6 +43,9 @@ TEST(HandleRequest, GateOrderAndAnswers) {
   };
   const Case cases[] = {
       {"bad request", "GET /\r\n\r\n", format_response(400, "", R"({"error":"bad request"})", "")},
+      {"request short of its body",
+       "POST /import HTTP/1.1\r\n" + ok_host + ok_origin + "Content-Length: 3\r\n\r\nab",
+       format_response(400, "", R"({"error":"bad request"})", "")},
       {"no host", request("GET", "", ok_origin), format_response(403, "", R"({"error":"host"})", "")},
       {"host without port", request("GET", "Host: localhost\r\n", ok_origin),
        format_response(403, "", R"({"error":"host"})", "")},
@@ -69,10 +81,10 @@ TEST(HandleRequest, GateOrderAndAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(handle_request(c.text, kPort, kOrigins, echo), c.expected);
+    EXPECT_EQ(answer_of(c.text, echo), c.expected);
     // Each Host or Origin refusal is counted once, under its own reason, and nothing else is.
     RefusalCounts refusals;
-    (void)handle_request(c.text, kPort, kOrigins, echo, &refusals);
+    (void)answer_of(c.text, echo, &refusals);
     EXPECT_EQ(refusals.host.load(), c.expected.find(R"({"error":"host"})") != std::string::npos ? 1u : 0u);
     EXPECT_EQ(refusals.origin.load(),
               c.expected.find(R"({"error":"origin"})") != std::string::npos ? 1u : 0u);
@@ -80,16 +92,15 @@ TEST(HandleRequest, GateOrderAndAnswers) {
   }
 }
 
-TEST(HandleRequest, PassesBodyAndHandlerStatusThrough) {
+TEST(GateRequest, PassesBodyAndHandlerStatusThrough) {
   const Handler handler = [](const Request& r) { return Response{409, "{" + r.body + "}"}; };
   const std::string text =
       "POST /import HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: http://127.0.0.1:8080\r\n"
       "Content-Length: 5\r\n\r\nitem ";
-  EXPECT_EQ(handle_request(text, kPort, kOrigins, handler),
-            format_response(409, "http://127.0.0.1:8080", "{item }", ""));
+  EXPECT_EQ(answer_of(text, handler), format_response(409, "http://127.0.0.1:8080", "{item }", ""));
 }
 
-TEST(HandleRequest, AnyThrownValueBecomes500WithCors) {
+TEST(GateRequest, AnyThrownValueBecomes500WithCors) {
   const std::string text = request("GET", "Host: localhost:45163\r\n", "Origin: https://site.test\r\n");
   const std::string expected =
       format_response(500, "https://site.test", R"({"error":"The plugin failed."})", "");
@@ -98,8 +109,8 @@ TEST(HandleRequest, AnyThrownValueBecomes500WithCors) {
       [](const Request&) -> Response { throw 42; },
       [](const Request&) -> Response { throw "text"; },
   };
-  for (const Handler& h : throwers) EXPECT_EQ(handle_request(text, kPort, kOrigins, h), expected);
-  EXPECT_EQ(handle_request(text, kPort, kOrigins, Handler{}), expected);  // an empty handler throws too
+  for (const Handler& h : throwers) EXPECT_EQ(answer_of(text, h), expected);
+  EXPECT_EQ(answer_of(text, Handler{}), expected);  // an empty handler throws too
 }
 
 }  // namespace

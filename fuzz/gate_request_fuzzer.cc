@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "http/handle_request.h"
+#include "http/gate_request.h"
 
 namespace {
 
@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<std::string> origins = {"https://localhost:8080", "http://127.0.0.1:8080",
                                                    "http://localhost:8080"};
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  check_response(http::handle_request(text, 45163, origins, answer_or_throw));
+  const http::GateOutcome outcome = http::gate_request(text, 45163, origins, answer_or_throw);
+  FUZZ_CHECK(outcome.pending == nullptr);  // this handler always answers at once
+  check_response(outcome.text);
   return 0;
 }

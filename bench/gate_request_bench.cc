@@ -1,11 +1,13 @@
-// The request gate on a typical browser request, from bytes in to response bytes out, through a
-// handler that answers at once; and the reject path for a page from a disallowed origin.
+// The request reader on a typical browser request (the connection table's check after a receive), and
+// the request gate on it, from bytes in to response bytes out, through a handler that answers at once;
+// and the gate's reject path for a page from a disallowed origin.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "http/handle_request.h"
+#include "http/gate_request.h"
+#include "http/read_request.h"
 
 namespace {
 
@@ -41,21 +43,30 @@ http::Response trivial_handler(const http::Request&) { return http::Response{200
 void run_gate(benchmark::State& state, const std::string& request) {
   const http::Handler handler = trivial_handler;
   for (auto _ : state) {
-    std::string out = http::handle_request(request, 45163, kOrigins, handler);
+    http::GateOutcome out = http::gate_request(request, 45163, kOrigins, handler);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * request.size()));
   state.counters["request_bytes"] = static_cast<double>(request.size());
 }
 
-void BM_handle_request_typical(benchmark::State& state) {
+void BM_read_request_typical(benchmark::State& state) {
+  const std::string request = chromium_get("http://localhost:8080");
+  for (auto _ : state) {
+    http::RequestRead read = http::read_request(request);
+    benchmark::DoNotOptimize(read);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * request.size()));
+}
+void BM_gate_request_typical(benchmark::State& state) {
   run_gate(state, chromium_get("http://localhost:8080"));
 }
-void BM_handle_request_bad_origin(benchmark::State& state) {
+void BM_gate_request_bad_origin(benchmark::State& state) {
   run_gate(state, chromium_get("http://evil.test"));
 }
 
 }  // namespace
 
-BENCHMARK(BM_handle_request_typical)->Name("handle_request/typical");
-BENCHMARK(BM_handle_request_bad_origin)->Name("handle_request/bad_origin");
+BENCHMARK(BM_read_request_typical)->Name("read_request/typical");
+BENCHMARK(BM_gate_request_typical)->Name("gate_request/typical");
+BENCHMARK(BM_gate_request_bad_origin)->Name("gate_request/bad_origin");

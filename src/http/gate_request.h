@@ -1,6 +1,6 @@
-// The request gate: parses one complete request, holds it to the Host and Origin rules, answers CORS
-// preflights itself and hands everything else to the handler. Called by the server's worker thread,
-// one request at a time. Never throws for anything a client sends or a handler does.
+// The request gate: reads one complete request (read_request), holds it to the Host and Origin rules,
+// answers CORS preflights itself and hands everything else to the handler. Called by the server's
+// worker thread, one request at a time. Never throws for anything a client sends or a handler does.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +23,18 @@ inline constexpr std::string_view kPreflightHeaders =
     "Access-Control-Max-Age: 600\r\n";
 
 // What the gate makes of one complete request: the complete answer, or work the handler handed back,
-// to be finished by finish_pending once it is done.
+// to be answered through finished_result and answer_text once it is done.
 struct GateOutcome {
   std::string text;                  // the complete answer when `pending` is empty
   std::shared_ptr<Pending> pending;  // the handler's pending work, or null
   std::string origin;                // the request's Origin, echoed by the finished answer
 };
 
-// The checks below, with the handler's pending work handed back instead of waited for. A Host or
+// Checks run in order on the request in `text` and the first failure decides: read_request finds it
+// complete (else 400 bad request), Host is 127.0.0.1:<port> or localhost:<port> (403 host), Origin is
+// one of `allowed_origins` byte for byte (403 origin), OPTIONS is a preflight (204), else the
+// handler's answer (500 {"error":"The plugin failed."} when it throws anything), or its pending work
+// handed back instead of waited for. Only preflight and handler answers echo the Origin. A Host or
 // Origin refusal adds one to `refusals`, when given.
 [[nodiscard]] GateOutcome gate_request(std::string_view text, std::uint16_t port,
                                        const std::vector<std::string>& allowed_origins,
@@ -49,15 +53,5 @@ struct AnswerText {
 // `pending.result()`, with a throw turned into 500 {"error":"The plugin failed."}, as the gate does
 // for a throwing handler.
 [[nodiscard]] std::optional<SharedResponse> finished_result(Pending& pending);
-
-// Returns the complete response text. Checks run in order and the first failure decides:
-// parse (400 bad request), Host is 127.0.0.1:<port> or localhost:<port> (403 host), Origin is one of
-// `allowed_origins` byte for byte (403 origin), OPTIONS is a preflight (204), else the handler's answer
-// (500 when it throws anything). Only preflight and handler answers echo the Origin. For handlers that
-// answer at once: pending work is abandoned and answered 503 {"error":"The game didn't answer."}.
-// A Host or Origin refusal adds one to `refusals`, when given.
-[[nodiscard]] std::string handle_request(std::string_view text, std::uint16_t port,
-                                         const std::vector<std::string>& allowed_origins,
-                                         const Handler& handler, RefusalCounts* refusals = nullptr);
 
 }  // namespace http

@@ -1,9 +1,9 @@
-#include "http/handle_request.h"
+#include "http/gate_request.h"
 
 #include <algorithm>
 
 #include "http/ascii.h"
-#include "http/parse_request.h"
+#include "http/read_request.h"
 
 namespace http {
 namespace {
@@ -54,21 +54,25 @@ Reply call_handler(const ParsedRequest& parsed, const Handler& handler) {
 GateOutcome gate_request(std::string_view text, std::uint16_t port,
                          const std::vector<std::string>& allowed_origins, const Handler& handler,
                          RefusalCounts* refusals) {
-  const auto parsed = parse_request(text);
-  if (!parsed) return GateOutcome{refusal(400, "bad request"), nullptr, ""};
-  if (!host_allowed(*parsed, port)) {
+  // The text is all there is: a request still short of its end is as bad as a malformed one.
+  const RequestRead read = read_request(text);
+  if (read.outcome != RequestRead::Outcome::complete) {
+    return GateOutcome{refusal(400, "bad request"), nullptr, ""};
+  }
+  const ParsedRequest& parsed = read.request;
+  if (!host_allowed(parsed, port)) {
     count_refusal(refusals, &RefusalCounts::host);
     return GateOutcome{refusal(403, "host"), nullptr, ""};
   }
-  std::string origin = parsed->header("origin").value_or("");
+  std::string origin = parsed.header("origin").value_or("");
   if (!origin_allowed(origin, allowed_origins)) {
     count_refusal(refusals, &RefusalCounts::origin);
     return GateOutcome{refusal(403, "origin"), nullptr, ""};
   }
-  if (parsed->method == "OPTIONS") {
+  if (parsed.method == "OPTIONS") {
     return GateOutcome{format_response(204, origin, "", kPreflightHeaders), nullptr, ""};
   }
-  Reply reply = call_handler(*parsed, handler);
+  Reply reply = call_handler(parsed, handler);
   if (reply.pending) return GateOutcome{"", std::move(reply.pending), std::move(origin)};
   return GateOutcome{format_response(reply.response.status, origin, reply.response.body, ""), nullptr, ""};
 }
@@ -88,15 +92,6 @@ std::optional<SharedResponse> finished_result(Pending& pending) {
     Response failed = plugin_failed();
     return SharedResponse{failed.status, std::make_shared<const std::string>(std::move(failed.body))};
   }
-}
-
-std::string handle_request(std::string_view text, std::uint16_t port,
-                           const std::vector<std::string>& allowed_origins, const Handler& handler,
-                           RefusalCounts* refusals) {
-  GateOutcome outcome = gate_request(text, port, allowed_origins, handler, refusals);
-  if (!outcome.pending) return std::move(outcome.text);
-  outcome.pending->abandon();
-  return format_response(503, outcome.origin, error_response(503, "The game didn't answer.").body, "");
 }
 
 }  // namespace http
