@@ -34,7 +34,7 @@ const std::string& garage_text() {
 std::string import_text(GameWrapper game) {
   ItemsWrapper items = game.GetItemsWrapper();
   ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
-  std::vector<OnlineProductWrapper> copy_in_slot(kSlots);
+  std::vector<OnlineProductWrapper> copy_in_slot(kSlots, OnlineProductWrapper(0));
   for (int i = 0; i < owned.Count(); ++i) {
     OnlineProductWrapper copy = owned.Get(i);
     const int slot = copy.GetProductID() / 1000 - 1;

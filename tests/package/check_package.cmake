@@ -19,7 +19,7 @@ file(GLOB_RECURSE entries RELATIVE ${unpacked}/${NAME} ${unpacked}/*)
 list(SORT entries)
 file(GLOB page_files RELATIVE ${CMAKE_CURRENT_LIST_DIR}/../../site ${CMAKE_CURRENT_LIST_DIR}/../../site/bakkesmod/*)
 list(TRANSFORM page_files PREPEND site/)
-set(expected_entries LICENSE.txt README.txt garage.json libpluginsdk.dll liverydock-host.exe liverydock.dll
+set(expected_entries LICENSE.txt README.txt garage.json liverydock-host.exe pluginsdk.dll liverydock.dll
                      ${page_files})
 list(SORT expected_entries)
 if(NOT entries STREQUAL expected_entries)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The plugin built against an external SDK (LIVERYDOCK_HOST_SDK_DIR), as a player build is made: the
-# stand-in is installed as such an SDK (headers and a static library), the plugin is built against it
-# in a build of its own with the site host site.example, and then
+# stand-in is installed as such an SDK (the headers at the host SDK's paths, the import library of
+# pluginsdk.dll, and the DLL itself), the plugin is built against it in a build of its own with the site
+# host site.example, and then
 #   - the build made the plugin only (no host, no stand-in DLL, no test programs);
 #   - its package holds liverydock.dll, README.txt and LICENSE.txt and names site.example;
-#   - the DLL imports only Windows system DLLs and exports exactly getPlugin, deleteMe and exports;
-#   - under Wine, plugin_loader loads it with LoadLibraryA from a folder that holds nothing else and
-#     checks the `exports` record; the same loader fails (error 126) on the stand-in build's DLL.
+#   - the DLL imports pluginsdk.dll and Windows system DLLs only, and exports getPlugin, deleteMe,
+#     exports and the members of the SDK's plugin base class (dll_exports.txt), nothing else;
+#   - under Wine, plugin_loader loads it with LoadLibraryA from a folder that holds it and pluginsdk.dll
+#     only, and checks the `exports` record; the same DLL alone in a folder fails (error 126).
 #   external_sdk_plugin.sh BUILD_DIR SOURCE_DIR OBJDUMP PLUGIN_LOADER VERSION
 set -euo pipefail
 build=$1 source=$2 objdump=$3 loader=$4 version=$5
@@ -17,11 +19,11 @@ winpath() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
 
 rm -rf "$work"
 mkdir -p "$work"
-cmake --build "$build" --target pluginsdk_static >/dev/null
 cmake --install "$build" --component sdk --prefix "$work/host-sdk" >/dev/null
-[ -f "$work/host-sdk/include/pluginsdk/plugin.h" ] && [ -f "$work/host-sdk/lib/libpluginsdk.a" ] ||
-  fail "the sdk install component did not lay out include/pluginsdk/plugin.h and lib/libpluginsdk.a"
-[ ! -e "$work/host-sdk/include/pluginsdk/sim" ] && [ -z "$(ls "$work/host-sdk/lib" | grep -v '^libpluginsdk\.a$')" ] ||
+[ -f "$work/host-sdk/include/bakkesmod/plugin/bakkesmodplugin.h" ] && [ -f "$work/host-sdk/lib/libpluginsdk.dll.a" ] &&
+  [ -f "$work/host-sdk/bin/pluginsdk.dll" ] ||
+  fail "the sdk install component did not lay out include/bakkesmod/plugin/bakkesmodplugin.h, lib/libpluginsdk.dll.a and bin/pluginsdk.dll"
+[ ! -e "$work/host-sdk/include/pluginsdk" ] ||
   fail "the sdk install component laid out more than the SDK's surface: $(cd "$work/host-sdk" && find . -type f | sort | tr '\n' ' ')"
 
 cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
@@ -44,30 +46,33 @@ head -n 1 "$work/unpacked/$name/README.txt" | grep -qF "Liverydock $version for 
   fail "the package README does not name the site host: $(head -n 1 "$work/unpacked/$name/README.txt")"
 dll=$work/unpacked/$name/liverydock.dll
 
-# Imports: Windows system DLLs only (matched case-insensitively); nothing of ours, nothing of MinGW's.
+# Imports: the host's pluginsdk.dll and Windows system DLLs (matched case-insensitively); nothing of MinGW's.
 imports=$("$objdump" -p "$dll" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -f | tr '\n' ' ')
 echo "imports: $imports"
+echo "$imports" | grep -qiw 'pluginsdk\.dll' || fail "liverydock.dll does not import pluginsdk.dll: $imports"
 for dll_name in $imports; do
-  echo "$dll_name" | grep -qiE '^(kernel32|ws2_32|advapi32|user32|ntdll|bcrypt|shell32|ole32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' ||
-    fail "liverydock.dll imports $dll_name, which a player's Windows does not have"
+  echo "$dll_name" | grep -qiE '^(pluginsdk|kernel32|ws2_32|advapi32|user32|ntdll|bcrypt|shell32|ole32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' ||
+    fail "liverydock.dll imports $dll_name, which neither the host nor a player's Windows has"
 done
 exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
           sed -n 's/^[[:space:]]*\[ *[0-9]*\] \(.*\)$/\1/p' | awk '{print $NF}' | sort | tr '\n' ' ')
+expected=$(grep -v '^#' "$source/tests/package/dll_exports.txt" | sort | tr '\n' ' ')
 echo "exports: $exports"
-[ "$exports" = "deleteMe exports getPlugin " ] || fail "liverydock.dll exports: $exports"
+[ "$exports" = "$expected" ] || fail "liverydock.dll exports: $exports; expected: $expected"
 
-# Loaded as the host would, each DLL alone in its folder, the loader alone in another.
-mkdir "$work/loader" "$work/alone" "$work/stand-in"
+# Loaded as the host would: beside the host's pluginsdk.dll and nothing else, the loader in a folder of
+# its own; alone, the DLL cannot load, since it needs pluginsdk.dll.
+mkdir "$work/loader" "$work/with-sdk" "$work/alone"
 cp "$loader" "$work/loader/"
+cp "$dll" "$work/host-sdk/bin/pluginsdk.dll" "$work/with-sdk/"
 cp "$dll" "$work/alone/"
-cp "$build/liverydock.dll" "$work/stand-in/"
 run_loader() { (cd "$work/loader" && WINEDEBUG=-all WINEPATH= "$wine" "./$(basename "$loader")" "$(winpath "$1")" "$version"); }
-run_loader "$work/alone/liverydock.dll" || fail "the external-SDK plugin did not load and check out under Wine"
+run_loader "$work/with-sdk/liverydock.dll" || fail "the external-SDK plugin did not load and check out under Wine"
 set +e
-negative=$(run_loader "$work/stand-in/liverydock.dll")
+negative=$(run_loader "$work/alone/liverydock.dll")
 negative_status=$?
 set -e
-echo "stand-in build's DLL alone: $negative"
+echo "the plugin alone, without pluginsdk.dll: $negative"
 [ $negative_status = 2 ] && echo "$negative" | grep -q "error 126" ||
-  fail "the stand-in build's DLL, which needs libpluginsdk.dll, loaded alone (status $negative_status)"
-echo "external-SDK plugin: imports and exports as expected, loads alone under Wine"
+  fail "the plugin loaded without pluginsdk.dll beside it (status $negative_status)"
+echo "external-SDK plugin: imports and exports as expected, loads beside pluginsdk.dll under Wine"

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
@@ -43,30 +45,28 @@ int main(int argc, char** argv) {
     std::printf("LoadLibraryA failed: error %lu\n", GetLastError());
     return 2;
   }
-  using BakkesMod::Plugin::PluginDescription;
-  using BakkesMod::Plugin::PluginFactory;
-  using BakkesMod::Plugin::PluginRelease;
-  const auto* record = reinterpret_cast<const PluginDescription*>(find_symbol<void*>(library, "exports"));
-  const auto get_plugin = find_symbol<PluginFactory>(library, "getPlugin");
-  const auto delete_me = find_symbol<PluginRelease>(library, "deleteMe");
+  using BakkesMod::Plugin::deleteFunc;
+  using BakkesMod::Plugin::GetPluginFunc;
+  using BakkesMod::Plugin::PluginInfo;
+  const auto* record = reinterpret_cast<const PluginInfo*>(find_symbol<void*>(library, "exports"));
+  const auto get_plugin = find_symbol<GetPluginFunc>(library, "getPlugin");
+  const auto delete_me = find_symbol<deleteFunc>(library, "deleteMe");
   expect(record != nullptr && get_plugin != nullptr && delete_me != nullptr,
          "GetProcAddress finds exports, getPlugin and deleteMe");
   if (record != nullptr && get_plugin != nullptr && delete_me != nullptr) {
-    expect(record->api_build_version == BakkesMod::Plugin::kApiBuildVersion,
-           "API build version " + std::to_string(record->api_build_version));
-    expect(ends_with(record->source_file, "liverydock.cc"),
-           std::string("source file ") + record->source_file);
-    expect(std::strcmp(record->class_name, "Liverydock") == 0,
-           std::string("class name ") + record->class_name);
-    expect(std::strcmp(record->display_name, "Liverydock") == 0,
-           std::string("display name ") + record->display_name);
-    expect(std::strcmp(record->version, argv[2]) == 0, std::string("version ") + record->version);
-    expect(record->plugin_type == 1, "plugin type " + std::to_string(record->plugin_type));
-    expect(record->factory == get_plugin, "factory is getPlugin");
-    expect(record->release == delete_me, "release is deleteMe");
+    expect(record->apiBuildVersion == BAKKESMOD_PLUGIN_API_VERSION,
+           "API build version " + std::to_string(record->apiBuildVersion));
+    expect(ends_with(record->fileName, "liverydock.cc"), std::string("source file ") + record->fileName);
+    expect(std::strcmp(record->className, "Liverydock") == 0, std::string("class name ") + record->className);
+    expect(std::strcmp(record->pluginName, "Liverydock") == 0, std::string("display name ") + record->pluginName);
+    expect(std::strcmp(record->pluginVersion, argv[2]) == 0, std::string("version ") + record->pluginVersion);
+    expect(record->pluginType == 1, "plugin type " + std::to_string(record->pluginType));
+    expect(record->initializeFunc == get_plugin, "initializeFunc is getPlugin");
+    expect(record->delFunc == delete_me, "delFunc is deleteMe");
     // The object's life without a host: created, the same handle again, released.
-    BakkesMod::Plugin::PluginHandle* handle = get_plugin();
-    expect(handle != nullptr && *handle != nullptr && get_plugin() == handle,
+    using Handle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
+    auto* handle = reinterpret_cast<Handle*>(get_plugin());
+    expect(handle != nullptr && *handle != nullptr && get_plugin() == reinterpret_cast<std::uintptr_t>(handle),
            "getPlugin gives one handle holding an object");
     delete_me();
     expect(handle == nullptr || *handle == nullptr, "deleteMe empties the handle");
