@@ -31,6 +31,11 @@ SAME = [
     ("copy constructor", "OnlineProductWrapper::OnlineProductWrapper(OnlineProductWrapper const&)",
      "public: __cdecl OnlineProductWrapper::OnlineProductWrapper(class OnlineProductWrapper const &)",
      "OnlineProductWrapper::OnlineProductWrapper(OnlineProductWrapper const&)"),
+    ("class template copy constructor",
+     "ArrayWrapper<ProductAttributeWrapper>::ArrayWrapper(ArrayWrapper<ProductAttributeWrapper> const&)",
+     "public: __cdecl ArrayWrapper<class ProductAttributeWrapper>::ArrayWrapper<class ProductAttributeWrapper>("
+     "class ArrayWrapper<class ProductAttributeWrapper> const &)",
+     "ArrayWrapper<ProductAttributeWrapper>::ArrayWrapper(ArrayWrapper<ProductAttributeWrapper> const&)"),
     ("assignment", "OnlineProductWrapper::operator=(OnlineProductWrapper)",
      "public: class OnlineProductWrapper & __cdecl OnlineProductWrapper::operator=(class OnlineProductWrapper)",
      "OnlineProductWrapper::operator=(OnlineProductWrapper)"),
@@ -49,6 +54,9 @@ SAME = [
      f"class std::vector<{MS_STRING}, class std::allocator<{MS_STRING}>>)>, {MS_STRING}, unsigned char)",
      "CVarManagerWrapper::registerNotifier(std::string,std::function<void(std::vector<std::string,"
      "std::allocator<std::string>>)>,std::string,unsigned char)"),
+    ("a word that begins with a keyword", "GameWrapper::SetClassName(enumeration, structure*)",
+     "public: void __cdecl GameWrapper::SetClassName(enum enumeration, struct structure *)",
+     "GameWrapper::SetClassName(enumeration,structure*)"),
     ("top-level const of a pointer argument", "ItemsWrapper::Find(char const*)",
      "public: void __cdecl ItemsWrapper::Find(char const * const)", "ItemsWrapper::Find(char const*)"),
 ]
