@@ -29,8 +29,8 @@ struct Random {
 struct Copy {
   int product;
   int slot;
-  std::uint64_t first_word;
-  std::uint64_t second_word;
+  std::uint64_t upper_bits;
+  std::uint64_t lower_bits;
 };
 
 const char* const kAttributeTypes[] = {
@@ -117,9 +117,9 @@ std::string make_garage_json(const GarageShape& shape) {
     out += ", \"instance\": ";
     if (i > 0 && random.chance(shape.stray_percent)) {
       const Copy& earlier = copies[static_cast<std::size_t>(random.below(static_cast<int>(i)))];
-      append_instance(out, earlier.first_word, earlier.second_word);
+      append_instance(out, earlier.upper_bits, earlier.lower_bits);
     } else {
-      append_instance(out, copy.first_word, copy.second_word);
+      append_instance(out, copy.upper_bits, copy.lower_bits);
     }
     const int listed = random.chance(shape.stray_percent) ? 0 : attributes;
     out += ", \"attributes\": [";
@@ -171,7 +171,7 @@ std::string make_garage_json(const GarageShape& shape) {
         if (random.chance(shape.stray_percent)) {
           append_instance(instances, random.next(), random.next());
         } else if (copy != nullptr) {
-          append_instance(instances, copy->first_word, copy->second_word);
+          append_instance(instances, copy->upper_bits, copy->lower_bits);
         } else {
           instances += "\"0:0\"";
         }

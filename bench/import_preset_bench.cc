@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bakkesmod/wrappers/items/ItemsWrapper.h"
 #include "garage_generator.h"
-#include "pluginsdk/items_wrapper.h"
 #include "pluginsdk/sim/garage.h"
 #include "presets/import_preset.h"
 #include "presets/item_attributes.h"
@@ -33,17 +33,17 @@ const std::string& garage_text() {
 // 1000 * (slot + 1) + n to slot `slot` and unlocks n = 900..904 in every slot.
 std::string import_text(GameWrapper game) {
   ItemsWrapper items = game.GetItemsWrapper();
-  const ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
+  ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
   std::vector<OnlineProductWrapper> copy_in_slot(kSlots);
   for (int i = 0; i < owned.Count(); ++i) {
-    const OnlineProductWrapper copy = owned.Get(i);
+    OnlineProductWrapper copy = owned.Get(i);
     const int slot = copy.GetProductID() / 1000 - 1;
     if (slot >= 0 && slot < kSlots && copy_in_slot[slot].IsNull()) copy_in_slot[slot] = copy;
   }
   std::string text = "name Benchmark import\ncolor 0 12 35\ncolor 1 3 200\n";
   for (int team = 0; team < 2; ++team) {
     for (int slot = 0; slot < kSlots; ++slot) {
-      const OnlineProductWrapper& copy = copy_in_slot[slot];
+      OnlineProductWrapper& copy = copy_in_slot[slot];
       const std::string s = std::to_string(slot);
       std::string fields;
       if (slot % 4 < 2 && !copy.IsNull()) {

@@ -16,8 +16,8 @@
 #include "pluginsdk/sim/garage.h"
 #include "presets/presets_document.h"
 #include "presets/presets_snapshot.h"
-#include "support/previous_document/owned_product_index.h"
-#include "support/previous_document/previous_presets_document.h"
+#include "previous_document/owned_product_index.h"
+#include "previous_document/previous_presets_document.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "fuzz_check.h"
 #include "http/connection_table.h"
-#include "http/framing.h"
+#include "http/read_request.h"
 #include "http/response.h"
 
 namespace {
@@ -27,6 +27,11 @@ using http::Phase;
 
 constexpr ConnectionId kIds = 72;  // more than the table holds, so it fills and evicts
 constexpr std::size_t kMaxOpen = 64;
+
+// Whether the gate can answer these bytes: the request reader finds them whole or bad.
+bool ready_for_gate(std::string_view bytes) {
+  return http::read_request(bytes).outcome != http::RequestRead::Outcome::incomplete;
+}
 
 struct Model {
   bool open = false;
@@ -126,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             m.expected = too_large;
             m.phase = Phase::writing;
             ++m.answers;
-          } else if (http::bytes_still_needed(m.delivered) == 0) {
+          } else if (ready_for_gate(m.delivered)) {
             m.phase = Phase::complete;
           }
         } else if (m.phase != Phase::complete) {
@@ -146,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Model& c = model[*next];
           FUZZ_CHECK(c.open && c.phase == Phase::complete && c.handed_to_gate == 0);
           FUZZ_CHECK(table.request(*next) == c.delivered);
-          FUZZ_CHECK(c.delivered.size() <= 65536 && http::bytes_still_needed(c.delivered) == 0);
+          FUZZ_CHECK(c.delivered.size() <= 65536 && ready_for_gate(c.delivered));
           ++c.handed_to_gate;
           const std::uint8_t how = in.byte() % 4;
           if (how == 0) {

@@ -216,9 +216,9 @@ bool load_session_plugin(HostSession& session) {
   }
   session.plugin = load.plugin;
   session.plugin_commands = sim::console_command_names(*session.console);
-  const auto& description = *session.plugin->description;
-  print_host_message(std::string("loaded ") + description.display_name + " " + description.version +
-                     " from " + session.plugin_file.string());
+  const auto& info = *session.plugin->info;
+  print_host_message(std::string("loaded ") + info.pluginName + " " + info.pluginVersion + " from " +
+                     session.plugin_file.string());
   return true;
 }
 

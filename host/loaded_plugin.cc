@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <system_error>
+#include <typeindex>
+#include <typeinfo>
 
 #include "platform.h"
 #include "pluginsdk/sim/game_control.h"
@@ -28,30 +30,32 @@ PluginLoad load_plugin(const std::filesystem::path& file, sim::Game& game, sim::
   if (opened.handle == nullptr) {
     return load_failure(nullptr, "can't load the plugin " + file.string() + ": " + opened.error);
   }
-  const auto* description =
-      static_cast<const BakkesMod::Plugin::PluginDescription*>(find_symbol(opened.handle, "exports"));
-  if (description == nullptr || description->factory == nullptr || description->release == nullptr) {
+  const auto* info = static_cast<const BakkesMod::Plugin::PluginInfo*>(find_symbol(opened.handle, "exports"));
+  if (info == nullptr || info->initializeFunc == nullptr || info->delFunc == nullptr) {
     return load_failure(
         opened.handle,
         file.string() + " is not a plugin: it has no exports record with getPlugin and deleteMe");
   }
-  if (description->api_build_version != BakkesMod::Plugin::kApiBuildVersion) {
-    return load_failure(opened.handle, file.string() + " was built for SDK " +
-                                           std::to_string(description->api_build_version) +
-                                           ", this host has " +
-                                           std::to_string(BakkesMod::Plugin::kApiBuildVersion));
+  if (info->apiBuildVersion != BAKKESMOD_PLUGIN_API_VERSION) {
+    return load_failure(opened.handle, file.string() + " was built for API build version " +
+                                           std::to_string(info->apiBuildVersion) + ", this host loads " +
+                                           std::to_string(BAKKESMOD_PLUGIN_API_VERSION));
   }
 
-  BakkesMod::Plugin::PluginHandle* handle = description->factory();
+  // getPlugin gives the address of the library's std::shared_ptr of its plugin object.
+  auto* handle =
+      reinterpret_cast<std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>*>(info->initializeFunc());
   if (handle == nullptr || !*handle) {
-    description->release();
+    info->delFunc();
     return load_failure(opened.handle, file.string() + ": getPlugin gave no plugin");
   }
   BakkesMod::Plugin::BakkesModPlugin& plugin = **handle;
-  plugin.cvarManager = std::make_shared<CVarManagerWrapper>(sim::console_wrapper(console));
-  plugin.gameWrapper = std::make_shared<GameWrapper>(sim::game_wrapper(game));
+  const std::type_index plugin_class = typeid(plugin);
+  plugin.cvarManager = std::make_shared<CVarManagerWrapper>(sim::console_wrapper(console, plugin_class));
+  plugin.gameWrapper = std::make_shared<GameWrapper>(sim::game_address(game),
+                                                     static_cast<long>(info->pluginType), plugin_class);
   plugin.onLoad();
-  return PluginLoad{LoadedPlugin{opened.handle, description, handle}, ""};
+  return PluginLoad{LoadedPlugin{opened.handle, info, handle}, ""};
 }
 
 void unload_plugin(const LoadedPlugin& plugin, sim::Game& game, sim::Console& console) {
@@ -59,7 +63,7 @@ void unload_plugin(const LoadedPlugin& plugin, sim::Game& game, sim::Console& co
   // Tasks the plugin queued before it stopped are its code: run them while the library is open.
   while (sim::queued_task_count(game) > 0) sim::run_tick(game);
   sim::forget_console_commands(console);
-  plugin.description->release();
+  plugin.info->delFunc();
   close_library(plugin.library);
 }
 

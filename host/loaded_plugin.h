@@ -3,10 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "pluginsdk/plugin.h"
+#include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "pluginsdk/sim/console.h"
 #include "pluginsdk/sim/garage.h"
 
@@ -14,8 +15,9 @@ namespace host {
 
 struct LoadedPlugin {
   void* library = nullptr;
-  const BakkesMod::Plugin::PluginDescription* description = nullptr;
-  BakkesMod::Plugin::PluginHandle* handle = nullptr;  // owned by the library; never copied here
+  const BakkesMod::Plugin::PluginInfo* info = nullptr;
+  // The library's handle of its plugin object (what getPlugin returns the address of); never copied.
+  std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>* handle = nullptr;
 };
 
 // A loaded plugin, or one line saying why there is none (the library is closed again then).
@@ -24,8 +26,8 @@ struct PluginLoad {
   std::string error;
 };
 
-// Opens `file`, reads `exports`, calls its factory (getPlugin), fills the plugin's console and game
-// handles and calls onLoad.
+// Opens `file`, reads `exports` (refusing a plugin built for another API build version), calls its
+// factory (getPlugin), fills the plugin's console and game handles and calls onLoad.
 // REQUIRES: game thread.
 [[nodiscard]] PluginLoad load_plugin(const std::filesystem::path& file, sim::Game& game,
                                      sim::Console& console);

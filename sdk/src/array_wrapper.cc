@@ -1,14 +1,18 @@
-// ArrayWrapper<T> over the game's live containers: the array's address is that of the container, so
-// Count() always reflects the container's current length.
-#include "pluginsdk/array_wrapper.h"
+// ArrayWrapper<T> over the game's live containers: the array's address is that of the container, kept
+// in the hidden part, so Count() always reflects the container's current length.
+#include "bakkesmod/wrappers/arraywrapper.h"
 
 #include <climits>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/OnlineProductWrapper.h"
+#include "bakkesmod/wrappers/items/ProductSlotWrapper.h"
+#include "bakkesmod/wrappers/items/ProductWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttributeWrapper.h"
 #include "game.h"
-#include "pluginsdk/loadout_wrappers.h"
-#include "pluginsdk/product_wrappers.h"
 
 namespace {
 
@@ -20,6 +24,7 @@ template <>
 struct Elements<int> {
   using Container = std::vector<int>;
   static int at(const Container& container, std::size_t index) { return container[index]; }
+  static int null() { return 0; }
 };
 
 template <typename Wrapper, typename Object>
@@ -28,6 +33,7 @@ struct ObjectElements {
   static Wrapper at(const Container& container, std::size_t index) {
     return Wrapper(sim::address_of(container[index]));
   }
+  static Wrapper null() { return Wrapper(0); }
 };
 
 template <>
@@ -44,23 +50,47 @@ struct Elements<LoadoutSetWrapper> : ObjectElements<LoadoutSetWrapper, sim::Pres
 }  // namespace
 
 template <typename T>
-int ArrayWrapper<T>::Count() const {
-  if (memory_address == 0) return 0;
-  const auto& container = *sim::object_at<const typename Elements<T>::Container>(memory_address);
+struct ArrayWrapper<T>::Impl {
+  std::uintptr_t container = 0;
+};
+
+template <typename T>
+ArrayWrapper<T>::ArrayWrapper(std::uintptr_t mem) : pimpl(std::make_unique<Impl>(Impl{mem})) {}
+
+template <typename T>
+ArrayWrapper<T>::ArrayWrapper(const ArrayWrapper<T>& other) : pimpl(std::make_unique<Impl>(*other.pimpl)) {}
+
+template <typename T>
+ArrayWrapper<T>& ArrayWrapper<T>::operator=(ArrayWrapper<T> rhs) {
+  std::swap(pimpl, rhs.pimpl);
+  return *this;
+}
+
+template <typename T>
+ArrayWrapper<T>::~ArrayWrapper() = default;
+
+template <typename T>
+bool ArrayWrapper<T>::IsNull() {
+  return pimpl->container == 0;
+}
+
+template <typename T>
+int ArrayWrapper<T>::Count() {
+  if (pimpl->container == 0) return 0;
+  const auto& container = *sim::object_at<const typename Elements<T>::Container>(pimpl->container);
   return container.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(container.size());
 }
 
 template <typename T>
-T ArrayWrapper<T>::Get(int index) const {
-  // The same range as Count() gives, checked on the container itself: Get is called once per entry,
-  // and a call to Count() from here would go through the library's exported symbol.
-  if (memory_address == 0 || index < 0) return T();
-  const auto& container = *sim::object_at<const typename Elements<T>::Container>(memory_address);
-  if (static_cast<std::size_t>(index) >= container.size()) return T();
+T ArrayWrapper<T>::Get(int index) {
+  // The same range as Count() gives, checked on the container itself.
+  if (pimpl->container == 0 || index < 0) return Elements<T>::null();
+  const auto& container = *sim::object_at<const typename Elements<T>::Container>(pimpl->container);
+  if (static_cast<std::size_t>(index) >= container.size()) return Elements<T>::null();
   return Elements<T>::at(container, static_cast<std::size_t>(index));
 }
 
-// The export comes from the header's extern declarations (PLUGINSDK_API there).
+// The export comes from the header's extern declarations.
 template class ArrayWrapper<int>;
 template class ArrayWrapper<OnlineProductWrapper>;
 template class ArrayWrapper<ProductAttributeWrapper>;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "bakkesmod/wrappers/cvarmanagerwrapper.h"
 #include "game.h"
 
 namespace sim {
@@ -29,7 +30,9 @@ ConsolePtr make_console(std::function<void(const std::string&)> log_sink) {
   return console;
 }
 
-CVarManagerWrapper console_wrapper(Console& console) { return CVarManagerWrapper(address_of(&console)); }
+CVarManagerWrapper console_wrapper(Console& console, std::type_index plugin) {
+  return CVarManagerWrapper(address_of(&console), plugin);
+}
 
 bool run_console_command(Console& console, const std::vector<std::string>& words) {
   if (words.empty()) return false;
@@ -72,18 +75,42 @@ void forget_console_commands(Console& console) {
 
 }  // namespace sim
 
-void CVarManagerWrapper::log(const std::string& text) {
-  if (memory_address == 0) return;
-  sim::Console& console = *sim::object_at<sim::Console>(memory_address);
+// The console handle's hidden part: which console, and for which plugin.
+struct CVarManagerWrapper::Impl {
+  std::uintptr_t console;
+  std::type_index plugin;
+};
+
+CVarManagerWrapper::CVarManagerWrapper(std::uintptr_t mem, std::type_index pluginIdx)
+    : pimpl(std::make_unique<Impl>(Impl{mem, pluginIdx})) {}
+CVarManagerWrapper::CVarManagerWrapper(const CVarManagerWrapper& other)
+    : pimpl(std::make_unique<Impl>(*other.pimpl)) {}
+CVarManagerWrapper& CVarManagerWrapper::operator=(CVarManagerWrapper rhs) {
+  std::swap(pimpl, rhs.pimpl);
+  return *this;
+}
+CVarManagerWrapper::~CVarManagerWrapper() = default;
+
+// By value, as the host SDK declares it.
+void CVarManagerWrapper::log(std::string text) {  // NOLINT(performance-unnecessary-value-param)
+  if (pimpl->console == 0) return;
+  sim::Console& console = *sim::object_at<sim::Console>(pimpl->console);
   if (console.log_sink) console.log_sink(text);
 }
 
-void CVarManagerWrapper::registerNotifier(std::string name,
-                                          std::function<void(std::vector<std::string>)> callback,
+void CVarManagerWrapper::registerNotifier(std::string cvar, commandNotifier notifier, std::string description,
+                                          unsigned char permissions) {
+  std::function<void(std::vector<std::string>)> callback;
+  if (notifier != nullptr) callback = notifier;
+  registerNotifier(std::move(cvar), std::move(callback), std::move(description), permissions);
+}
+
+void CVarManagerWrapper::registerNotifier(std::string cvar,
+                                          std::function<void(std::vector<std::string>)> notifier,
                                           std::string description, unsigned char permissions) {
-  if (memory_address == 0) return;
-  sim::Console& console = *sim::object_at<sim::Console>(memory_address);
-  sim::Console::Command command{std::move(callback), std::move(description), permissions};
+  if (pimpl->console == 0) return;
+  sim::Console& console = *sim::object_at<sim::Console>(pimpl->console);
+  sim::Console::Command command{std::move(notifier), std::move(description), permissions};
   std::lock_guard<std::mutex> hold(console.mutex);
-  std::swap(console.commands[std::move(name)], command);
+  std::swap(console.commands[std::move(cvar)], command);
 }  // `command` now holds the replaced callback; it is destroyed after the lock is released

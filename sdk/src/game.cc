@@ -53,7 +53,11 @@ LoadoutObject* new_loadout(Game& game, int team) {
 
 void GameDeleter::operator()(Game* game) const { delete game; }
 
-GameWrapper game_wrapper(Game& game) { return GameWrapper(address_of(&game)); }
+std::uintptr_t game_address(Game& game) { return address_of(&game); }
+
+GameWrapper game_wrapper(Game& game) {
+  return GameWrapper(address_of(&game), PLUGINTYPE_FREEPLAY, typeid(void));
+}
 
 void set_inventory_available(Game& game, bool available) { game.inventory_available = available; }
 void set_presets_available(Game& game, bool available) { game.presets_available = available; }

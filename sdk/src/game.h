@@ -16,8 +16,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "pluginsdk/game_wrapper.h"
-#include "pluginsdk/product_instance_id.h"
+#include <typeindex>
+
+#include "bakkesmod/wrappers/GameWrapper.h"
+#include "bakkesmod/wrappers/wrapperstructs.h"
 #include "pluginsdk/sim/garage.h"
 
 namespace sim {
@@ -40,7 +42,7 @@ struct AttributeObject {
 
 struct OwnedObject {
   int product = 0;
-  ProductInstanceID instance;
+  ProductInstanceID instance{};
   std::vector<AttributeObject*> attributes;  // null entries are null attributes
 };
 
@@ -136,3 +138,10 @@ std::uintptr_t address_of(const T* object) {
 }
 
 }  // namespace sim
+
+// The game handle's hidden part: which game, and for which plugin (type flags and class).
+struct GameWrapper::Impl {
+  std::uintptr_t game;
+  long plugin_type;
+  std::type_index plugin;
+};

@@ -69,7 +69,7 @@ int hex_digit(char c) {
 }
 
 // 1 to 16 hexadecimal digits.
-bool parse_hex_word(std::string_view text, std::uint64_t& out) {
+bool parse_hex_word(std::string_view text, unsigned long long& out) {
   if (text.empty() || text.size() > 16) return false;
   out = 0;
   for (char c : text) {
@@ -157,8 +157,8 @@ class Loader {
       const std::string& text = value.get_ref<const std::string&>();
       const std::size_t colon = text.find(':');
       if (colon != std::string::npos &&
-          parse_hex_word(std::string_view(text).substr(0, colon), out.first_word) &&
-          parse_hex_word(std::string_view(text).substr(colon + 1), out.second_word)) {
+          parse_hex_word(std::string_view(text).substr(0, colon), out.upper_bits) &&
+          parse_hex_word(std::string_view(text).substr(colon + 1), out.lower_bits)) {
         return true;
       }
     }
@@ -322,7 +322,7 @@ class Loader {
     const json* instances = nullptr;
     if (!array_at(entry, path, "instances", instances)) return false;
     for (std::size_t i = 0; i < instances->size(); ++i) {
-      ProductInstanceID instance;
+      ProductInstanceID instance{};
       if (!read_instance((*instances)[i], index_path(key_path(path, "instances"), i), instance)) return false;
       loadout.instances.push_back(instance);
     }

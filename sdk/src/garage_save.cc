@@ -20,7 +20,7 @@ std::string hex_word(std::uint64_t word) {
 }
 
 std::string instance_text(const ProductInstanceID& instance) {
-  return hex_word(instance.first_word) + ":" + hex_word(instance.second_word);
+  return hex_word(instance.upper_bits) + ":" + hex_word(instance.lower_bits);
 }
 
 std::string paint_hex(const unsigned char* block) {

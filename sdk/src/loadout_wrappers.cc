@@ -1,5 +1,7 @@
 // Loadouts, presets and the preset list, with the game's rules for equipping products.
-#include "pluginsdk/loadout_wrappers.h"
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,6 +9,7 @@
 #include <optional>
 
 #include "game.h"
+#include "wrapper_members.h"
 
 using sim::address_of;
 using sim::object_at;
@@ -64,8 +67,16 @@ void place(const sim::Game& game, sim::LoadoutObject& target, int slot, int prod
 
 }  // namespace
 
-ArrayWrapper<int> LoadoutWrapper::GetLoadout() const {
-  if (IsNull()) return ArrayWrapper<int>();
+SIM_OBJECT_WRAPPER_MEMBERS(LoadoutWrapper, ObjectWrapper)
+SIM_OBJECT_WRAPPER_MEMBERS(LoadoutSetWrapper, ObjectWrapper)
+SIM_OBJECT_WRAPPER_MEMBERS(LoadoutSaveWrapper, ObjectWrapper)
+
+bool LoadoutWrapper::IsNull() const { return memory_address == 0; }
+bool LoadoutSetWrapper::IsNull() const { return memory_address == 0; }
+bool LoadoutSaveWrapper::IsNull() const { return memory_address == 0; }
+
+ArrayWrapper<int> LoadoutWrapper::GetLoadout() {
+  if (IsNull()) return ArrayWrapper<int>(0);
   return ArrayWrapper<int>(address_of(&loadout(memory_address)->products));
 }
 
@@ -74,19 +85,19 @@ std::vector<ProductInstanceID> LoadoutWrapper::GetOnlineLoadoutV2() const {
   return loadout(memory_address)->instances;
 }
 
-unsigned char LoadoutWrapper::GetPrimaryPaintColorId() const {
+unsigned char LoadoutWrapper::GetPrimaryPaintColorId() {
   return IsNull() ? 0 : loadout(memory_address)->paint[1];
 }
 
-unsigned char LoadoutWrapper::GetAccentPaintColorId() const {
+unsigned char LoadoutWrapper::GetAccentPaintColorId() {
   return IsNull() ? 0 : loadout(memory_address)->paint[2];
 }
 
-int LoadoutWrapper::GetPrimaryFinishId() const {
+int LoadoutWrapper::GetPrimaryFinishId() {
   return IsNull() ? 0 : sim::read_le32(loadout(memory_address)->paint + 8);
 }
 
-int LoadoutWrapper::GetAccentFinishId() const {
+int LoadoutWrapper::GetAccentFinishId() {
   return IsNull() ? 0 : sim::read_le32(loadout(memory_address)->paint + 12);
 }
 
@@ -94,19 +105,19 @@ std::string LoadoutSetWrapper::GetName() const {
   return IsNull() ? std::string() : object_at<sim::PresetObject>(memory_address)->name;
 }
 
-void LoadoutSetWrapper::Rename(std::string name) {
+void LoadoutSetWrapper::Rename(const std::string& new_name) {
   if (IsNull()) return;
-  object_at<sim::PresetObject>(memory_address)->name = std::move(name);
+  object_at<sim::PresetObject>(memory_address)->name = new_name;
 }
 
 LoadoutSetData LoadoutSetWrapper::GetLoadoutData() const {
-  if (IsNull()) return LoadoutSetData{LoadoutWrapper(), LoadoutWrapper()};
+  if (IsNull()) return LoadoutSetData{LoadoutWrapper(0), LoadoutWrapper(0)};
   const sim::PresetObject& preset = *object_at<sim::PresetObject>(memory_address);
   return LoadoutSetData{LoadoutWrapper(address_of(preset.teams[0])),
                         LoadoutWrapper(address_of(preset.teams[1]))};
 }
 
-void LoadoutSetWrapper::EquipProduct(ProductInstanceID instance, int slot, int team) {
+void LoadoutSetWrapper::EquipProduct(const ProductInstanceID& instance, int slot, int team) {
   if (IsNull()) return;
   sim::PresetObject& preset = *object_at<sim::PresetObject>(memory_address);
   sim::LoadoutObject* target = team_loadout(preset, team);
@@ -118,18 +129,18 @@ void LoadoutSetWrapper::EquipProduct(ProductInstanceID instance, int slot, int t
   }
   // Not a copy: a bare product id in the second word, allowed when it is nothing (0), the slot's
   // default or an unlocked product.
-  if (instance.first_word != 0 || instance.second_word > static_cast<std::uint64_t>(INT_MAX)) return;
-  const int product = static_cast<int>(instance.second_word);
+  if (instance.upper_bits != 0 || instance.lower_bits > static_cast<std::uint64_t>(INT_MAX)) return;
+  const int product = static_cast<int>(instance.lower_bits);
   if (product != 0 && !is_slot_default(game, slot, product) && !is_unlocked(game, product)) return;
   place(game, *target, slot, product, ProductInstanceID{});
 }
 
-void LoadoutSetWrapper::EquipProduct(OnlineProductWrapper copy, int team) {
-  if (IsNull() || copy.IsNull()) return;
+void LoadoutSetWrapper::EquipProduct(const OnlineProductWrapper& online_product, int team) {
+  if (IsNull() || online_product.IsNull()) return;
   sim::PresetObject& preset = *object_at<sim::PresetObject>(memory_address);
   sim::LoadoutObject* target = team_loadout(preset, team);
   if (target == nullptr) return;
-  const sim::OwnedObject& owned = *object_at<sim::OwnedObject>(copy.memory_address);
+  const sim::OwnedObject& owned = *object_at<sim::OwnedObject>(online_product.memory_address);
   const std::optional<int> slot = catalogue_slot(*preset.game, owned.product);
   if (!slot) return;
   place(*preset.game, *target, *slot, owned.product, owned.instance);
@@ -151,20 +162,20 @@ int position(const sim::PresetSave& save, std::uintptr_t preset) {
 }  // namespace
 
 ArrayWrapper<LoadoutSetWrapper> LoadoutSaveWrapper::GetPresets() const {
-  if (IsNull()) return ArrayWrapper<LoadoutSetWrapper>();
+  if (IsNull()) return ArrayWrapper<LoadoutSetWrapper>(0);
   return ArrayWrapper<LoadoutSetWrapper>(address_of(&preset_save(memory_address)->presets));
 }
 
 LoadoutSetWrapper LoadoutSaveWrapper::GetEquippedLoadout() const {
-  if (IsNull()) return LoadoutSetWrapper();
+  if (IsNull()) return LoadoutSetWrapper(0);
   return LoadoutSetWrapper(address_of(preset_save(memory_address)->equipped));
 }
 
 LoadoutSetWrapper LoadoutSaveWrapper::AddPreset() {
-  if (IsNull()) return LoadoutSetWrapper();
+  if (IsNull()) return LoadoutSetWrapper(0);
   sim::PresetSave& save = *preset_save(memory_address);
   if (save.presets.size() >= static_cast<std::size_t>(std::max(save.preset_limit, 0))) {
-    return LoadoutSetWrapper();
+    return LoadoutSetWrapper(0);
   }
   sim::Game& game = *save.game;
   // Slot defaults: one entry per slot up to the highest slot index, 0 where a slot has no default.
@@ -188,27 +199,27 @@ LoadoutSetWrapper LoadoutSaveWrapper::AddPreset() {
 }
 
 LoadoutSetWrapper LoadoutSaveWrapper::GetPreset(int index) const {
-  if (IsNull() || index < 0) return LoadoutSetWrapper();
+  if (IsNull() || index < 0) return LoadoutSetWrapper(0);
   const sim::PresetSave& save = *preset_save(memory_address);
-  if (static_cast<std::size_t>(index) >= save.presets.size()) return LoadoutSetWrapper();
+  if (static_cast<std::size_t>(index) >= save.presets.size()) return LoadoutSetWrapper(0);
   return LoadoutSetWrapper(address_of(save.presets[static_cast<std::size_t>(index)]));
 }
 
-int LoadoutSaveWrapper::GetIndex(LoadoutSetWrapper preset) const {
+int LoadoutSaveWrapper::GetIndex(const LoadoutSetWrapper& preset) const {
   if (IsNull()) return -1;
   return position(*preset_save(memory_address), preset.memory_address);
 }
 
-void LoadoutSaveWrapper::SwapPreset(LoadoutSetWrapper first, LoadoutSetWrapper second) {
+void LoadoutSaveWrapper::SwapPreset(const LoadoutSetWrapper& a, const LoadoutSetWrapper& b) {
   if (IsNull()) return;
   sim::PresetSave& save = *preset_save(memory_address);
-  const int a = position(save, first.memory_address);
-  const int b = position(save, second.memory_address);
-  if (a < 0 || b < 0) return;
-  std::swap(save.presets[static_cast<std::size_t>(a)], save.presets[static_cast<std::size_t>(b)]);
+  const int first = position(save, a.memory_address);
+  const int second = position(save, b.memory_address);
+  if (first < 0 || second < 0) return;
+  std::swap(save.presets[static_cast<std::size_t>(first)], save.presets[static_cast<std::size_t>(second)]);
 }
 
-void LoadoutSaveWrapper::EquipPreset(LoadoutSetWrapper preset) {
+void LoadoutSaveWrapper::EquipPreset(const LoadoutSetWrapper& preset) const {
   if (IsNull()) return;
   sim::PresetSave& save = *preset_save(memory_address);
   if (position(save, preset.memory_address) < 0) return;  // only a preset of the list can be equipped

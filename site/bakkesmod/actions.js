@@ -4,8 +4,12 @@
 import { describe_failure } from './failure_text.js';
 import { hide_report, render_report } from './import_report.js';
 import { ui } from './page_elements.js';
-import { clear_message, lost_plugin, render_presets, render_state, show_message, state } from './page_state.js';
-import { GAME_NOT_LOADED, GAME_NO_ANSWER, call_plugin, decode_json, error_text } from './plugin_client.js';
+import {
+  action_finished, action_started, connected, connecting, game_said, page_state, plugin_lost, presets_not_read,
+  presets_read,
+} from './page_state.js';
+import { clear_message, show_message } from './page_view.js';
+import { call_plugin, decode_json } from './plugin_client.js';
 import { check_preset_text } from './preset_check.js';
 
 // A request still open after this long is most likely waiting on the game thread: say so.
@@ -20,29 +24,22 @@ async function load_presets(box) {
   try {
     const answer = await call_plugin('/presets');
     if (answer.network) {
-      lost_plugin();
+      plugin_lost();
       show_message(box, describe_failure(answer, 'read'));
       return undefined;
     }
-    state.connection = 'connected';
     if (answer.status !== 200) {
-      const text = error_text(answer);
-      state.game = text === GAME_NOT_LOADED ? 'not_loaded' : text === GAME_NO_ANSWER ? 'no_answer' : state.game;
-      state.stale = true;
+      presets_not_read(answer);
       show_message(box, describe_failure(answer, 'read'));
       return undefined;
     }
     const document_json = decode_json(answer.bytes);
     if (!document_json || !Array.isArray(document_json.presets)) {
-      state.stale = true;
+      presets_not_read(answer);
       show_message(box, "The plugin's presets document couldn't be read.");
       return undefined;
     }
-    state.game = 'loaded';
-    state.presets = document_json.presets;
-    state.read_at = new Date();
-    state.stale = false;
-    render_presets(document_json.presets);
+    presets_read(document_json.presets);
     return answer.bytes;
   } finally {
     ui.presets.removeAttribute('aria-busy');
@@ -53,24 +50,21 @@ async function load_presets(box) {
 // about this attempt.
 export async function connect() {
   for (const box of [ui.connection_message, ui.presets_message, ui.import_message]) clear_message(box);
-  state.connection = 'connecting';
-  render_state();
+  connecting();
   const box = ui.connection_message;
   const answer = await call_plugin('/status');
   if (answer.network || answer.status !== 200) {
-    lost_plugin();
+    plugin_lost();
     show_message(box, describe_failure(answer, 'read'));
     return undefined;
   }
   const status = decode_json(answer.bytes);
   if (!status || status.plugin !== 'liverydock') {
-    lost_plugin();
+    plugin_lost();
     show_message(box, 'Something other than the Liverydock plugin answers at 127.0.0.1:45163.');
     return undefined;
   }
-  state.connection = 'connected';
-  state.version = status.version;
-  render_state();
+  connected(status.version);
   await load_presets(box);
   return undefined;
 }
@@ -120,14 +114,11 @@ export async function import_preset() {
     body: text,
   });
   if (answer.network) {
-    lost_plugin();
+    plugin_lost();
     return show_message(box, describe_failure(answer, 'import'));
   }
-  state.connection = 'connected';
-  if (answer.status !== 200) {
-    if (error_text(answer) === GAME_NOT_LOADED) state.game = 'not_loaded';
-    return show_message(box, describe_failure(answer, 'import'));
-  }
+  game_said(answer);
+  if (answer.status !== 200) return show_message(box, describe_failure(answer, 'import'));
   const report = decode_json(answer.bytes);
   if (!report || !Array.isArray(report.items)) {
     return show_message(box, "The preset was sent, but the plugin's report couldn't be read. Press Refresh to see your presets.");
@@ -160,14 +151,13 @@ export async function copy_text(button, text, what) {
 // buttons are only aria-disabled meanwhile, so keyboard focus stays where it was. Afterwards the
 // focus goes to the outcome the action returns, or stays on the button while it can be used.
 export async function run_action(button, busy_label, action) {
-  if (state.busy) return;
-  state.busy = true;
+  if (page_state().busy) return;
   const section = button.closest('section');
   const note = section.querySelector('.wait-note');
   const label = button.textContent;
   button.textContent = busy_label;
   section.setAttribute('aria-busy', 'true');
-  render_state();
+  action_started();
   const timer = setTimeout(() => {
     note.textContent = 'Still waiting for the game to answer; the plugin gives up after 5 seconds.';
     note.hidden = false;
@@ -180,15 +170,14 @@ export async function run_action(button, busy_label, action) {
     note.hidden = true;
     button.textContent = label;
     section.removeAttribute('aria-busy');
-    state.busy = false;
-    // A network failure disables the plugin's buttons: move focus to what tells why before that.
-    if (!outcome && state.connection !== 'connected' && button !== ui.connect) {
+    // A network failure has disabled the plugin's buttons: focus goes to what tells why.
+    if (!outcome && page_state().connection !== 'connected' && button !== ui.connect) {
       outcome = section.querySelector('.message:not([hidden])') ?? ui.connect;
     }
     if (outcome) {
       outcome.scrollIntoView({ block: 'nearest' });
       outcome.focus({ preventScroll: true });
     }
-    render_state();
+    action_finished();
   }
 }

@@ -4,12 +4,13 @@ import { connect, copy_text, download, import_preset, refresh, run_action } from
 import { last_report_text } from './import_report.js';
 import { wire_list_keys } from './list_keys.js';
 import { ui } from './page_elements.js';
-import { render_state, state } from './page_state.js';
+import { page_state, render_with } from './page_state.js';
+import { render_state } from './page_view.js';
 import { fill_card_body } from './preset_cards.js';
 import { preset_text } from './preset_text.js';
 
 function start_import() {
-  if (state.connection === 'connected') run_action(ui.import_button, 'Importing\u2026', import_preset);
+  if (page_state().connection === 'connected') run_action(ui.import_button, 'Importing\u2026', import_preset);
 }
 
 ui.connect.addEventListener('click', () => run_action(ui.connect, 'Connecting\u2026', connect));
@@ -26,7 +27,7 @@ ui.preset_text.addEventListener('keydown', (event) => {
   start_import();
 });
 ui.report_copy.addEventListener('click', () => {
-  if (!state.busy) copy_text(ui.report_copy, last_report_text(), 'the import report');
+  if (!page_state().busy) copy_text(ui.report_copy, last_report_text(), 'the import report');
 });
 
 // One listener for every card: copy buttons, and building a card's tables as it opens. A click on
@@ -35,7 +36,7 @@ ui.report_copy.addEventListener('click', () => {
 // opened any other way.
 function fill_card_of(element) {
   const entry = element.closest('li');
-  const preset = state.presets?.[Number(entry.dataset.index)];
+  const preset = page_state().presets?.[Number(entry.dataset.index)];
   if (preset) fill_card_body(entry.querySelector('.preset-body'), preset);
 }
 ui.preset_list.addEventListener('click', (event) => {
@@ -44,8 +45,9 @@ ui.preset_list.addEventListener('click', (event) => {
     return;
   }
   const button = event.target.closest('button.copy');
-  if (!button || !state.presets) return;
-  const preset = state.presets[Number(button.closest('li').dataset.index)];
+  const presets = page_state().presets;
+  if (!button || !presets) return;
+  const preset = presets[Number(button.closest('li').dataset.index)];
   if (preset) copy_text(button, preset_text(preset), 'the preset text of \u201c' + preset.name + '\u201d');
 });
 wire_list_keys(ui.preset_list, ui.list_keys);
@@ -53,4 +55,4 @@ ui.preset_list.addEventListener('toggle', (event) => {
   if (event.target instanceof HTMLDetailsElement && event.target.open) fill_card_of(event.target);
 }, true);
 
-render_state();
+render_with(render_state);

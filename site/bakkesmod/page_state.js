@@ -1,12 +1,14 @@
-// The companion page's one connection state and its rendering: the connection line, the summary, the
-// buttons, the preset list and the message boxes all follow `state`. Used by the actions and app.js.
-import { action_buttons, node, plugin_buttons, ui } from './page_elements.js';
-import { reset_stop } from './list_keys.js';
-import { render_cards } from './preset_cards.js';
+// The companion page's one state (the connection, what the game said, the list last read) and the
+// only ways it changes: the named transitions below, each of which renders the page. The actions
+// cause them, app.js reads the state; no DOM here, so the tests run it in Node.
+import { GAME_NOT_LOADED, GAME_NO_ANSWER, error_text } from './plugin_client.js';
 
 // connection: 'idle' (never tried), 'connecting', 'connected' (the plugin answered last time),
-// 'failed' (the last call got no answer). game: what the last /presets said of the game.
-export const state = {
+// 'failed' (the last call got no answer). version: the plugin's, from its /status.
+// game: what the plugin last said of the game ('loaded', 'not_loaded', 'no_answer'), undefined
+// until it said. presets, read_at: the last list read and when; stale: the list shown may be out
+// of date. busy: an action is running. Frozen: a write anywhere but here throws.
+let current = Object.freeze({
   connection: 'idle',
   version: undefined,
   game: undefined,
@@ -14,95 +16,71 @@ export const state = {
   read_at: undefined,
   stale: false,
   busy: false,
-};
+});
 
-const CONNECTION_TEXT = {
-  idle: () => 'Not connected yet. Start the game with the plugin loaded, then press Connect.',
-  connecting: () => 'Connecting\u2026',
-  connected: () => 'Connected to Liverydock, plugin version ' + state.version + '.',
-  failed: () => 'Not connected. Press Connect to try again.',
-};
+let render = () => {};
 
-const GAME_TEXT = {
-  loaded: 'Presets loaded',
-  not_loaded: "Hasn't loaded your presets yet",
-  no_answer: 'Not answering',
-};
-
-function clock_time(date) {
-  return [date.getHours(), date.getMinutes(), date.getSeconds()].map((n) => String(n).padStart(2, '0')).join(':');
+export function page_state() {
+  return current;
 }
 
-// Live regions speak on every change, so text that stays the same is left alone.
-function set_text(element, text) {
-  if (element.textContent !== text) element.textContent = text;
+// Renders the page with `renderer` now and after every transition (app.js passes the view).
+export function render_with(renderer) {
+  render = renderer;
+  render(current);
 }
 
-// Brings every part of the page that shows the connection in line with `state`.
-export function render_state() {
-  ui.connection_state.dataset.state = state.connection;
-  set_text(ui.connection_state, CONNECTION_TEXT[state.connection]());
-
-  const connected = state.connection === 'connected';
-  for (const button of plugin_buttons) button.disabled = !connected;
-  for (const button of action_buttons) {
-    if (state.busy) button.setAttribute('aria-disabled', 'true');
-    else button.removeAttribute('aria-disabled');
-  }
-  set_text(ui.import_reason, connected
-    ? 'The game adds it as a new preset at the top of your list and equips it.'
-    : 'Press Connect first: importing needs the plugin to answer.');
-  document.body.classList.toggle('busy', state.busy);
-
-  ui.summary.hidden = state.presets === undefined && state.game === undefined;
-  set_text(ui.summary_game, connected ? (GAME_TEXT[state.game] ?? 'Unknown') : 'Unknown: the plugin is not connected');
-  const link = ui.summary_equipped;
-  if (state.presets) {
-    const equipped = state.presets.findIndex((preset) => preset.equipped);
-    set_text(ui.summary_count, String(state.presets.length));
-    // The equipped preset's name leads to its card, wherever it is in a long list.
-    set_text(link, equipped === -1 ? 'None' : state.presets[equipped].name);
-    if (equipped === -1) link.removeAttribute('href');
-    else link.href = '#preset-' + equipped;
-    const read = clock_time(state.read_at);
-    set_text(ui.summary_read, state.stale ? read + ', may be out of date' : read);
-    set_text(ui.presets_stale, 'As read at ' + read + ', may be out of date.');
-  } else {
-    for (const element of [ui.summary_count, link, ui.summary_read]) set_text(element, '\u2014');
-    link.removeAttribute('href');
-  }
-  ui.presets_stale.hidden = !(state.presets && state.stale);
-  ui.presets.classList.toggle('stale', Boolean(state.presets && state.stale));
+function change(fields) {
+  current = Object.freeze({ ...current, ...fields });
+  render(current);
 }
 
-// A call got no answer: the plugin is not connected, and the list is only what was read before.
-export function lost_plugin() {
-  state.connection = 'failed';
-  state.stale = true;
+// The game's state after an answer of the plugin to /presets or /import: its two 503 texts say
+// what the game is doing (docs/api.md), alike for both routes; any other answer leaves what was known.
+function game_after(answer) {
+  if (answer.status !== 503) return current.game;
+  const text = error_text(answer);
+  if (text === GAME_NOT_LOADED) return 'not_loaded';
+  if (text === GAME_NO_ANSWER) return 'no_answer';
+  return current.game;
 }
 
-// Replaces the list with a card for each preset, in one write.
-export function render_presets(presets) {
-  ui.presets_empty.textContent = presets.length === 0 ? 'You have no saved presets.' : '';
-  ui.presets_empty.hidden = presets.length !== 0;
-  render_cards(ui.preset_list, presets);
-  reset_stop(ui.preset_list);
+export function action_started() {
+  change({ busy: true });
 }
 
-// Shows a failure (or a plain text) in one of the page's message boxes; returns the box.
-export function show_message(box, failure) {
-  const { text, causes } = typeof failure === 'string' ? { text: failure } : failure;
-  box.replaceChildren(node('p', text));
-  if (causes) {
-    const list = node('ol');
-    for (const cause of causes) list.append(node('li', cause));
-    box.append(list);
-  }
-  box.hidden = false;
-  return box;
+export function action_finished() {
+  change({ busy: false });
 }
 
-export function clear_message(box) {
-  box.replaceChildren();
-  box.hidden = true;
+// Connect was pressed: the plugin is asked who it is.
+export function connecting() {
+  change({ connection: 'connecting' });
+}
+
+// The plugin said who it is.
+export function connected(version) {
+  change({ connection: 'connected', version });
+}
+
+// A call got no answer, or something other than the plugin answered: not connected, and the list
+// is only what was read before.
+export function plugin_lost() {
+  change({ connection: 'failed', stale: true });
+}
+
+// The plugin sent the game's list of presets, read at `read_at`.
+export function presets_read(presets, read_at = new Date()) {
+  change({ connection: 'connected', game: 'loaded', presets, read_at, stale: false });
+}
+
+// The plugin answered a read of the list without one (an error, or a document that could not be
+// read): the list shown is only what was read before.
+export function presets_not_read(answer) {
+  change({ connection: 'connected', game: game_after(answer), stale: true });
+}
+
+// The plugin answered an import (any status): an error may say what the game is doing.
+export function game_said(answer) {
+  change({ connection: 'connected', game: game_after(answer) });
 }

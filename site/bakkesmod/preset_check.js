@@ -1,6 +1,7 @@
 // Reads a preset text by the rules the plugin's import applies, before the page sends it, to name the
 // first line the plugin would refuse and why (the plugin itself only says that it refused the text).
 // Pure: used by the import action.
+import { cleaned_name } from './preset_text.js';
 
 const ITEMS_MAX = 64;
 const ID_MAX = 999999;
@@ -9,11 +10,6 @@ const ITEM_FIELDS = [['TEAM', 0, 1], ['SLOT', -1, 63], ['PRODUCT', 0, ID_MAX], [
                      ['TEAM_EDITION', 0, ID_MAX], ['EDITION', 0, ID_MAX]];
 const INT32_MIN = -(2 ** 31);
 const INT32_MAX = 2 ** 31 - 1;
-
-// The name the plugin keeps of a name line's text, before its cut to 32 bytes.
-export function cleaned_name(raw) {
-  return [...raw].filter((c) => c >= ' ' && c !== '\x7f').join('').replace(/^ +| +$/g, '');
-}
 
 function shown(text) {
   return JSON.stringify(text.length > 24 ? text.slice(0, 24) + '\u2026' : text);

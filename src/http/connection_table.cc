@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "http/framing.h"
+#include "http/read_request.h"
 #include "http/response.h"
 
 namespace http {
@@ -112,7 +112,7 @@ void ConnectionTable::received(ConnectionId id, std::string_view bytes, Millis n
     c->phase = Phase::writing;
     c->too_large = true;
     count_refusal(refusals_, &RefusalCounts::too_large);
-  } else if (bytes_still_needed(c->bytes) == 0) {
+  } else if (read_request(c->bytes).outcome != RequestRead::Outcome::incomplete) {
     c->phase = Phase::complete;
   }
 }

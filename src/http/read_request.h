@@ -1,7 +1,8 @@
-// The one reader of request bytes: from the bytes received so far on one connection, whether a whole
-// request is there (and what it says), more bytes are needed, or the request is bad. The framing asks
-// it after every receive and the gate's parse uses its result, so the two never disagree on where a
-// request ends. Worker thread; pure; never throws for malformed input (only on lack of memory).
+// The request reader, the one place that reads request bytes: from the bytes received so far on one
+// connection, whether a whole request is there (and what it says), more bytes are needed, or the
+// request is bad. The connection table asks it after every receive and the gate reads the request it
+// gives, so the two never disagree on where a request ends. Worker thread; pure; never throws for
+// malformed input (only on lack of memory).
 #pragma once
 
 #include <cstdint>
@@ -18,16 +19,18 @@ struct RequestRead {
     bad,         // the bytes are not a request this server accepts; more bytes cannot change that
   };
   Outcome outcome = Outcome::incomplete;
-  // Incomplete only: the body bytes still to come once the head has ended; 0 while it has not (its
-  // length is then unknown).
+  // Incomplete only: the body bytes still to come once the head has ended (at most INT64_MAX); 0
+  // while it has not (its length is then unknown).
   std::uint64_t more = 0;
   ParsedRequest request;  // complete only; empty otherwise
 };
 
-// Reads `bytes` as one request. The head ends at the first CRLF CRLF and is read only once it has
-// arrived; it must hold a request line "METHOD SP TARGET SP HTTP/1.x" and header lines with a colon
-// and no blank just before it, and no Transfer-Encoding. The body is exactly Content-Length bytes (0
-// when absent): fewer is incomplete, more (such as a second, pipelined request) is bad.
+// Reads `bytes` as one request. The head ends at the first CRLF CRLF and is judged whole as soon as
+// it has arrived. It must hold a request line "METHOD SP TARGET SP HTTP/1.x" whose method is a token,
+// then header lines "NAME: value" whose name is a token right before the colon (so no line begins
+// with a blank: no obsolete line folding), no Transfer-Encoding, and Content-Length fields (if any)
+// that are all the same run of digits no greater than INT64_MAX. The body is exactly Content-Length
+// bytes (0 when absent): fewer is incomplete, more (such as a second, pipelined request) is bad.
 [[nodiscard]] RequestRead read_request(std::string_view bytes);
 
 }  // namespace http

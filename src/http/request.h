@@ -1,5 +1,6 @@
 // The request records: `http::Request` is what a route handler sees; `http::ParsedRequest` is the
-// parser's full result, which the request gate reads for Host and Origin. Plain values, no locking.
+// request reader's full result, which the request gate reads for Host and Origin. Plain values, no
+// locking.
 #pragma once
 
 #include <optional>
@@ -20,7 +21,8 @@ struct ParsedRequest {
   std::string method;
   std::string path;
   std::string body;
-  // (name, value) in arrival order; names lower-cased, both trimmed of spaces and tabs; duplicates kept.
+  // (name, value) in arrival order; names are tokens, lower-cased; values trimmed of spaces and tabs;
+  // duplicates kept.
   std::vector<std::pair<std::string, std::string>> headers;
 
   // The value of the first header whose name equals `name` byte for byte (pass lower-case names).

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "http/handle_request.h"
+#include "http/gate_request.h"
 
 namespace http {
 

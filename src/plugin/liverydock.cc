@@ -1,23 +1,23 @@
 // The plugin library's face toward the host: the exported entry points getPlugin and deleteMe and the
 // description record `exports`, all with C linkage. The host calls them from one thread.
 
+#include <cstdint>
+
+#include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "plugin/plugin_handle.h"
 #include "plugin/version.h"
-#include "pluginsdk/plugin.h"
 
-PLUGIN_EXPORT BakkesMod::Plugin::PluginHandle* getPlugin() { return plugin::get_plugin_handle(); }
+extern "C" {
 
-PLUGIN_EXPORT void deleteMe() { plugin::release_plugin_handle(); }
+BAKKESMOD_PLUGIN_EXPORT std::uintptr_t getPlugin() {
+  return reinterpret_cast<std::uintptr_t>(plugin::get_plugin_handle());
+}
 
-// Declared with the export marker, then defined: the definition keeps its C linkage and visibility.
-PLUGIN_EXPORT BakkesMod::Plugin::PluginDescription exports;
-BakkesMod::Plugin::PluginDescription exports = {
-    BakkesMod::Plugin::kApiBuildVersion,
-    __FILE__,
-    "Liverydock",
-    "Liverydock",
-    LIVERYDOCK_VERSION_TEXT,
-    1,
-    getPlugin,
-    deleteMe,
+BAKKESMOD_PLUGIN_EXPORT void deleteMe() { plugin::release_plugin_handle(); }
+
+BAKKESMOD_PLUGIN_EXPORT BakkesMod::Plugin::PluginInfo exports = {
+    BAKKESMOD_PLUGIN_API_VERSION, __FILE__,  "Liverydock", "Liverydock", LIVERYDOCK_VERSION_TEXT,
+    PLUGINTYPE_FREEPLAY,          getPlugin, deleteMe,
 };
+
+}  // extern "C"

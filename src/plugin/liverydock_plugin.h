@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "http/server.h"
 #include "plugin/stop_signal.h"
-#include "pluginsdk/plugin.h"
 
 namespace plugin {
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "bakkesmod/wrappers/GameWrapper.h"
 #include "http/handler.h"
 #include "http/response.h"
 #include "plugin/stop_signal.h"
-#include "pluginsdk/game_wrapper.h"
 
 namespace plugin {
 

@@ -10,11 +10,11 @@ namespace plugin {
 namespace {
 
 // Dropped at library unload if the host never called deleteMe.
-BakkesMod::Plugin::PluginHandle plugin_handle;
+PluginHandle plugin_handle;
 
 }  // namespace
 
-BakkesMod::Plugin::PluginHandle* get_plugin_handle() {
+PluginHandle* get_plugin_handle() {
   // Made from a Liverydock pointer, so the right destructor runs although the base has no virtual one.
   if (!plugin_handle) plugin_handle = std::make_shared<Liverydock>();
   return &plugin_handle;
@@ -22,7 +22,7 @@ BakkesMod::Plugin::PluginHandle* get_plugin_handle() {
 
 void release_plugin_handle() {
   // The handle is emptied first; the plugin dies (if this was its last reference) when `released` goes.
-  BakkesMod::Plugin::PluginHandle released = std::move(plugin_handle);
+  PluginHandle released = std::move(plugin_handle);
 }
 
 }  // namespace plugin

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "bakkesmod/wrappers/GameWrapper.h"
+#include "bakkesmod/wrappers/cvarmanagerwrapper.h"
 #include "http/response.h"
-#include "pluginsdk/cvar_manager_wrapper.h"
-#include "pluginsdk/game_wrapper.h"
 
 namespace plugin {
 

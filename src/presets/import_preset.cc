@@ -9,10 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "pluginsdk/array_wrapper.h"
-#include "pluginsdk/items_wrapper.h"
-#include "pluginsdk/loadout_wrappers.h"
-#include "pluginsdk/product_wrappers.h"
+#include "bakkesmod/wrappers/arraywrapper.h"
+#include "bakkesmod/wrappers/items/ItemsWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
+#include "bakkesmod/wrappers/items/OnlineProductWrapper.h"
+#include "bakkesmod/wrappers/items/ProductSlotWrapper.h"
+#include "bakkesmod/wrappers/items/ProductWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttributeWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_PaintedWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_SpecialEditionWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_TeamEditionWrapper.h"
 #include "presets/item_attributes.h"
 #include "presets/json_text.h"
 #include "presets/owned_item.h"
@@ -54,11 +62,11 @@ struct Stock {
 };
 
 // `wanted`: the requested product ids, sorted. Null entries of the array are passed over.
-OwnedCopies read_owned_copies(const ArrayWrapper<OnlineProductWrapper>& owned,
+OwnedCopies read_owned_copies(ArrayWrapper<OnlineProductWrapper>& owned,
                               const std::vector<std::int32_t>& wanted) {
   OwnedCopies copies;
   for (int i = 0; i < owned.Count(); ++i) {
-    const OnlineProductWrapper copy = owned.Get(i);
+    OnlineProductWrapper copy = owned.Get(i);
     if (copy.IsNull()) continue;
     const std::int32_t product = copy.GetProductID();
     if (!std::binary_search(wanted.begin(), wanted.end(), product)) continue;
@@ -81,23 +89,23 @@ std::vector<std::int32_t> requested_products(const std::vector<SitePresetItem>& 
   return products;
 }
 
-std::set<std::int32_t> read_unlocked_products(const ItemsWrapper& items) {
+std::set<std::int32_t> read_unlocked_products(ItemsWrapper& items) {
   std::set<std::int32_t> unlocked;
-  const ArrayWrapper<ProductWrapper> products = items.GetCachedUnlockedProducts();
+  ArrayWrapper<ProductWrapper> products = items.GetCachedUnlockedProducts();
   for (int i = 0; i < products.Count(); ++i) {
-    const ProductWrapper product = products.Get(i);
+    ProductWrapper product = products.Get(i);
     if (!product.IsNull()) unlocked.insert(product.GetID());
   }
   return unlocked;
 }
 
-std::map<std::int32_t, std::int32_t> read_slot_defaults(const ItemsWrapper& items) {
+std::map<std::int32_t, std::int32_t> read_slot_defaults(ItemsWrapper& items) {
   std::map<std::int32_t, std::int32_t> defaults;
-  const ArrayWrapper<ProductSlotWrapper> slots = items.GetAllProductSlots();
+  ArrayWrapper<ProductSlotWrapper> slots = items.GetAllProductSlots();
   for (int i = 0; i < slots.Count(); ++i) {
-    const ProductSlotWrapper slot = slots.Get(i);
+    ProductSlotWrapper slot = slots.Get(i);
     if (slot.IsNull()) continue;
-    const ProductWrapper fallback = slot.GetDefaultProduct();
+    ProductWrapper fallback = slot.GetDefaultProduct();
     defaults[slot.GetSlotIndex()] = fallback.IsNull() ? 0 : fallback.GetID();  // a later slot wins
   }
   return defaults;
@@ -106,7 +114,7 @@ std::map<std::int32_t, std::int32_t> read_slot_defaults(const ItemsWrapper& item
 // Equips one item into the new preset and gives its first result word. A clearing item gets the
 // slot's default product written into `item.product`, which the check and the report then use.
 std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, const Stock& stock,
-                            const ArrayWrapper<OnlineProductWrapper>& owned_array) {
+                            ArrayWrapper<OnlineProductWrapper>& owned_array) {
   if (item.product == 0) {
     const auto found = stock.slot_defaults.find(item.slot);
     item.product = found == stock.slot_defaults.end() ? 0 : found->second;
@@ -132,16 +140,16 @@ std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, con
   return kNotOwned;
 }
 
-LoadoutWrapper team_loadout(const LoadoutSetData& data, std::int32_t team) {
-  return team == 0 ? data.team0 : data.team1;
+LoadoutWrapper team_loadout(LoadoutSetData& data, std::int32_t team) {
+  return team == 0 ? data.blue : data.orange;
 }
 
 // Whether the preset, as the game now holds it, has the item where it was asked for (anywhere in the
 // team's loadout for an item without a slot).
-bool preset_holds(const LoadoutSetData& data, const SitePresetItem& item) {
-  const LoadoutWrapper loadout = team_loadout(data, item.team);
+bool preset_holds(LoadoutSetData& data, const SitePresetItem& item) {
+  LoadoutWrapper loadout = team_loadout(data, item.team);
   if (loadout.IsNull()) return false;
-  const ArrayWrapper<int> products = loadout.GetLoadout();
+  ArrayWrapper<int> products = loadout.GetLoadout();
   if (item.slot >= 0) {
     if (item.slot < products.Count()) return products.Get(item.slot) == item.product;
     return item.product == 0;
@@ -184,12 +192,12 @@ http::Response import_preset(GameWrapper* game, std::string_view body) {
   SitePreset site = parse_site_preset(body);
   if (!site.ok) return unreadable_text();
 
-  const ItemsWrapper items = game->GetItemsWrapper();
+  ItemsWrapper items = game->GetItemsWrapper();
   LoadoutSaveWrapper save = game->GetUserLoadoutSave();
   if (items.IsNull() || save.IsNull()) return presets_not_loaded;
 
   // Held to the end: a chosen copy is fetched again from it by its index.
-  const ArrayWrapper<OnlineProductWrapper> owned_array = items.GetOwnedProducts();
+  ArrayWrapper<OnlineProductWrapper> owned_array = items.GetOwnedProducts();
   const Stock stock{read_owned_copies(owned_array, requested_products(site.items)),
                     read_unlocked_products(items), read_slot_defaults(items)};
 
@@ -205,7 +213,7 @@ http::Response import_preset(GameWrapper* game, std::string_view body) {
 
   const std::string_view colors_word = write_preset_colors(preset.GetLoadoutData(), site.colors);
 
-  const LoadoutSetData after = preset.GetLoadoutData();
+  LoadoutSetData after = preset.GetLoadoutData();
   std::string report = R"({"name":")";
   append_json_escaped(report, preset.GetName());
   report += R"(","colors":")";

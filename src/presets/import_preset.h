@@ -5,8 +5,8 @@
 
 #include <string_view>
 
+#include "bakkesmod/wrappers/GameWrapper.h"
 #include "http/response.h"
-#include "pluginsdk/game_wrapper.h"
 
 namespace presets {
 

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "pluginsdk/product_instance_id.h"
+#include "bakkesmod/wrappers/wrapperstructs.h"
 
 namespace presets {
 
 // splitmix64's finaliser over both words: ids that differ in a few low bits still land far apart.
 struct InstanceIdHash {
   std::uint64_t operator()(const ProductInstanceID& id) const {
-    std::uint64_t h = id.first_word * 0x9E3779B97F4A7C15u ^ id.second_word;
+    std::uint64_t h = id.upper_bits * 0x9E3779B97F4A7C15u ^ id.lower_bits;
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9u;
     h ^= h >> 27;

@@ -7,8 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "pluginsdk/array_wrapper.h"
-#include "pluginsdk/product_wrappers.h"
+#include "bakkesmod/wrappers/arraywrapper.h"
+#include "bakkesmod/wrappers/items/OnlineProductWrapper.h"
+#include "bakkesmod/wrappers/items/ProductSlotWrapper.h"
+#include "bakkesmod/wrappers/items/ProductWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttributeWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_PaintedWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_SpecialEditionWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_TeamEditionWrapper.h"
 
 namespace presets {
 
@@ -40,7 +46,7 @@ enum class AttributeRole { listed_only, paint, team_edition, edition };
 template <typename Record, typename ListType>
 void decode_attributes(ArrayWrapper<ProductAttributeWrapper> attributes, Record& record, ListType list_type) {
   for (int i = 0; i < attributes.Count(); ++i) {
-    const ProductAttributeWrapper attribute = attributes.Get(i);
+    ProductAttributeWrapper attribute = attributes.Get(i);
     if (attribute.IsNull()) continue;
     // The type name alone decides which specific wrapper reads the id.
     switch (list_type(attribute.GetAttributeType())) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pluginsdk/product_instance_id.h"
+#include "bakkesmod/wrappers/wrapperstructs.h"
 #include "presets/site_preset.h"
 
 namespace presets {
@@ -18,7 +18,7 @@ struct OwnedItem {
   std::int32_t paint = 0;
   std::int32_t team_edition = 0;
   std::int32_t edition = 0;
-  ProductInstanceID id;
+  ProductInstanceID id{};
 };
 
 // The outcome of pick_owned_item: an owned copy (`index` >= 0), the unlocked product

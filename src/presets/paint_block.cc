@@ -33,13 +33,6 @@ bool record_matches(const unsigned char* record, const CurrentPaint& current) {
 
 }  // namespace
 
-void append_paint_block_hex(std::string& out, std::uint64_t loadout_address) {
-  const unsigned char* block = record_at(loadout_address, 0);
-  char text[kPaintBlockSize * 2];
-  for (std::size_t i = 0; i < kPaintBlockSize; ++i) std::memcpy(text + 2 * i, hex_pair(block[i]), 2);
-  out.append(text, sizeof text);
-}
-
 std::array<unsigned char, kPaintBlockSize> read_paint_block(std::uint64_t loadout_address) {
   std::array<unsigned char, kPaintBlockSize> block;
   std::memcpy(block.data(), record_at(loadout_address, 0), kPaintBlockSize);

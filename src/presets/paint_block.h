@@ -22,11 +22,6 @@ inline constexpr std::size_t kPaintAccentByte = 2;
 inline constexpr std::size_t kPaintPrimaryFinishOffset = 8;
 inline constexpr std::size_t kPaintAccentFinishOffset = 12;
 
-// Appends the 48 bytes of the paint block of the loadout object at `loadout_address` as 96 lower-case
-// hex digits, byte by byte, high nibble first.
-// REQUIRES: game thread; `loadout_address` is the non-zero address of a live loadout object.
-void append_paint_block_hex(std::string& out, std::uint64_t loadout_address);
-
 // A copy of the 48 bytes of the paint block of the loadout object at `loadout_address`.
 // REQUIRES: game thread; `loadout_address` is the non-zero address of a live loadout object.
 [[nodiscard]] std::array<unsigned char, kPaintBlockSize> read_paint_block(std::uint64_t loadout_address);

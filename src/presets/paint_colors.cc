@@ -7,7 +7,7 @@ namespace presets {
 namespace {
 
 // One team's colors; true when the write went through and the game reads them back.
-bool write_team_colors(const LoadoutWrapper& loadout, std::int32_t team, const TeamColors& colors) {
+bool write_team_colors(LoadoutWrapper& loadout, std::int32_t team, const TeamColors& colors) {
   if (loadout.IsNull()) return false;
   const CurrentPaint current{team, loadout.GetPrimaryPaintColorId(), loadout.GetAccentPaintColorId(),
                              loadout.GetPrimaryFinishId(), loadout.GetAccentFinishId()};
@@ -20,12 +20,12 @@ bool write_team_colors(const LoadoutWrapper& loadout, std::int32_t team, const T
 
 }  // namespace
 
-std::string_view write_preset_colors(const LoadoutSetData& data, const std::array<TeamColors, 2>& colors) {
+std::string_view write_preset_colors(LoadoutSetData data, const std::array<TeamColors, 2>& colors) {
   std::string_view word = "none";
   for (std::int32_t team = 0; team < 2; ++team) {
     const TeamColors& wanted = colors[static_cast<std::size_t>(team)];
     if (!wanted.given) continue;
-    if (!write_team_colors(team == 0 ? data.team0 : data.team1, team, wanted)) {
+    if (!write_team_colors(team == 0 ? data.blue : data.orange, team, wanted)) {
       word = "skipped";
     } else if (word != "skipped") {
       word = "set";

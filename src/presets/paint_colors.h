@@ -5,19 +5,21 @@
 #include <array>
 #include <string_view>
 
-#include "pluginsdk/loadout_wrappers.h"
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 #include "presets/paint_block.h"
 #include "presets/site_preset.h"
 
 namespace presets {
 
-// Writes each team's color line into that team's loadout of a preset: team 0 into `data.team0`, team
-// 1 into `data.team1`, only for a team whose `given` is set. A team succeeds when its loadout has a
+// Writes each team's color line into that team's loadout of a preset: team 0 into `data.blue`, team
+// 1 into `data.orange`, only for a team whose `given` is set. A team succeeds when its loadout has a
 // game object, write_paint_colors accepts the SDK's current readings and the getters then report the
 // new ids; finishes never change. Returns "none" when no team is given, "set" when every given team
 // succeeded, "skipped" when any failed.
 // REQUIRES: game thread.
-[[nodiscard]] std::string_view write_preset_colors(const LoadoutSetData& data,
+[[nodiscard]] std::string_view write_preset_colors(LoadoutSetData data,
                                                    const std::array<TeamColors, 2>& colors);
 
 }  // namespace presets

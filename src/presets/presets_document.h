@@ -3,8 +3,8 @@
 // the console command calls it directly on the game thread.
 #pragma once
 
+#include "bakkesmod/wrappers/GameWrapper.h"
 #include "http/response.h"
-#include "pluginsdk/game_wrapper.h"
 
 namespace presets {
 

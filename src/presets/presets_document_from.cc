@@ -76,7 +76,7 @@ std::size_t hex_size(std::uint64_t value) {
 
 // An instance id and the owned copy that the document describes under it.
 struct CopyOfId {
-  ProductInstanceID id;
+  ProductInstanceID id{};
   std::uint32_t copy;
 };
 struct IdOf {
@@ -176,7 +176,7 @@ std::size_t document_size(const PresetsSnapshot& snapshot, const CopyTable& copi
     const std::uint32_t copy = copies.find(item.instance);
     copy_of_item[i] = copy;
     size += 1 + kItemFixedSize + decimal_size(item.slot) + decimal_size(item.product) +
-            hex_size(item.instance.first_word) + hex_size(item.instance.second_word);
+            hex_size(item.instance.upper_bits) + hex_size(item.instance.lower_bits);
     if (copy == kNoCopy) {
       size += 3;  // three zeros
     } else {
@@ -215,9 +215,9 @@ void append_item(std::string& out, const CopyTable& copies, const SnapshotItem& 
   head.put(kEdition);
   head.put_decimal(entry != nullptr ? entry->edition : 0);
   head.put(kInstance);
-  head.put_hex(item.instance.first_word);
+  head.put_hex(item.instance.upper_bits);
   head.put(":");
-  head.put_hex(item.instance.second_word);
+  head.put_hex(item.instance.lower_bits);
   head.put(kTypes);
   out += head.text();
   if (entry != nullptr) copies.append_types(out, copy);

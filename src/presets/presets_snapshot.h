@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "bakkesmod/wrappers/GameWrapper.h"
+#include "bakkesmod/wrappers/wrapperstructs.h"
 #include "http/response.h"
-#include "pluginsdk/game_wrapper.h"
-#include "pluginsdk/product_instance_id.h"
 
 namespace presets {
 
 // One equipped item of a team: a slot whose product is above 0, with the instance id of the slot's
 // copy (0:0 when the instance list does not reach that slot).
 struct SnapshotItem {
-  ProductInstanceID instance;
+  ProductInstanceID instance{};
   std::int32_t slot = 0;
   std::int32_t product = 0;
 };
@@ -50,7 +50,7 @@ struct SnapshotPreset {
 // One owned copy: its instance id, the ids its attributes set (0 when none) and its attributes' type
 // names in array order as numbers into type_names, type_numbers[first_type, first_type + type_count).
 struct SnapshotCopy {
-  ProductInstanceID id;
+  ProductInstanceID id{};
   std::int32_t paint = 0;
   std::int32_t team_edition = 0;
   std::int32_t edition = 0;

@@ -7,9 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pluginsdk/array_wrapper.h"
-#include "pluginsdk/items_wrapper.h"
-#include "pluginsdk/loadout_wrappers.h"
+#include "bakkesmod/wrappers/arraywrapper.h"
+#include "bakkesmod/wrappers/items/ItemsWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 #include "presets/instance_id_hash.h"
 #include "presets/item_attributes.h"
 #include "presets/paint_block.h"
@@ -34,7 +36,7 @@ constexpr int kPrimaryFinishSlot = 7;
 constexpr int kAccentFinishSlot = 12;
 
 // The product in `slot` when the array reaches that far and it is above 0, else `fallback`.
-std::int32_t finish_from_slot(const ArrayWrapper<int>& products, int slot, std::int32_t fallback) {
+std::int32_t finish_from_slot(ArrayWrapper<int>& products, int slot, std::int32_t fallback) {
   if (products.Count() <= slot) return fallback;
   const int product = products.Get(slot);
   return product > 0 ? product : fallback;
@@ -72,10 +74,10 @@ class TypeNameNumbers {
   std::unordered_map<std::string, std::uint32_t> later_;
 };
 
-void read_team(const LoadoutWrapper& loadout, PresetsSnapshot& out) {
+void read_team(LoadoutWrapper& loadout, PresetsSnapshot& out) {
   SnapshotTeam team;
   team.first_item = static_cast<std::uint32_t>(out.items.size());
-  const ArrayWrapper<int> products = loadout.GetLoadout();
+  ArrayWrapper<int> products = loadout.GetLoadout();
   const std::vector<ProductInstanceID> instances = loadout.GetOnlineLoadoutV2();
   for (int slot = 0; slot < products.Count(); ++slot) {
     const int product = products.Get(slot);
@@ -95,7 +97,7 @@ void read_team(const LoadoutWrapper& loadout, PresetsSnapshot& out) {
 
 void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
   const LoadoutSetWrapper equipped = save.GetEquippedLoadout();
-  const ArrayWrapper<LoadoutSetWrapper> presets = save.GetPresets();
+  ArrayWrapper<LoadoutSetWrapper> presets = save.GetPresets();
   // Room for every entry up front (null entries aside, which may be many): each fresh block of a
   // growing vector costs page faults on the game thread, and reserved pages that are never written
   // cost nothing.
@@ -107,8 +109,8 @@ void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
     const LoadoutSetWrapper preset = presets.Get(i);
     if (preset.IsNull()) continue;
     SnapshotPreset entry;
-    const LoadoutSetData data = preset.GetLoadoutData();
-    const LoadoutWrapper* const teams[2] = {&data.team0, &data.team1};
+    LoadoutSetData data = preset.GetLoadoutData();
+    LoadoutWrapper* const teams[2] = {&data.blue, &data.orange};
     for (std::size_t t = 0; t < 2; ++t) {
       if (teams[t]->IsNull()) continue;
       entry.teams[t] = static_cast<std::int32_t>(out.teams.size());
@@ -137,9 +139,9 @@ void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
 // at 250 presets. Measured at 5,000 copies, in the same runs: 0.16 ms instead of 0.9 ms at 10
 // presets, 0.41 instead of 0.92-0.95 at 50, 0.90-0.92 instead of 1.00-1.01 at 250 (86 % of the copies
 // are named there); at 1,000 presets (40,000 items) every copy is named and the bitmap is not built.
-void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
+void read_owned(ItemsWrapper& items, PresetsSnapshot& out) {
   TypeNameNumbers numbers(out.type_names);
-  const ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
+  ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
   const auto owned_count = static_cast<std::size_t>(std::max(owned.Count(), 0));
   const bool only_named = out.items.size() < kNamedFilterItemsPerCopy * owned_count;
   // One bit per hash value, set for every named id: a clear bit proves a copy is named by no item;
@@ -160,7 +162,7 @@ void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
   out.owned.reserve(only_named ? std::min(owned_count, out.items.size() + out.items.size() / 8)
                                : owned_count);
   for (int i = 0; i < owned.Count(); ++i) {
-    const OnlineProductWrapper copy = owned.Get(i);
+    OnlineProductWrapper copy = owned.Get(i);
     if (copy.IsNull()) continue;
     SnapshotCopy entry;
     entry.id = copy.GetInstanceIDV2();
@@ -185,7 +187,7 @@ void read_owned(const ItemsWrapper& items, PresetsSnapshot& out) {
 }  // namespace
 
 std::optional<PresetsSnapshot> read_presets_snapshot(GameWrapper* game) {
-  const ItemsWrapper items = game->GetItemsWrapper();
+  ItemsWrapper items = game->GetItemsWrapper();
   const LoadoutSaveWrapper save = game->GetUserLoadoutSave();
   if (items.IsNull() || save.IsNull()) return std::nullopt;
   std::optional<PresetsSnapshot> snapshot(std::in_place);

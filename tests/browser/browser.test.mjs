@@ -2,6 +2,7 @@
 // (45163 for the plugin, 8080, 8081 and 8443 for pages).
 import './suites/static_server.mjs';
 import './suites/schemas.mjs';
+import './suites/page_transitions.mjs';
 import './suites/page.mjs';
 import './suites/page_overview.mjs';
 import './suites/page_feedback.mjs';

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "pluginsdk/plugin.h"
+#include "bakkesmod/plugin/bakkesmodplugin.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 namespace test_support {
 
-unsigned char* paint_block(const LoadoutWrapper& loadout) {
+unsigned char* paint_block(LoadoutWrapper& loadout) {
   return reinterpret_cast<unsigned char*>(loadout.memory_address) + kPaintBlockAt;
 }
 
-std::string paint_hex(const LoadoutWrapper& loadout) {
+std::string paint_hex(LoadoutWrapper& loadout) {
   if (loadout.IsNull()) return "";
   const unsigned char* block = paint_block(loadout);
   std::string text;

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <string>
 
-#include "pluginsdk/loadout_wrappers.h"
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 
 namespace test_support {
 
@@ -15,9 +17,9 @@ inline constexpr std::size_t kPaintBlockAt = 144;
 inline constexpr std::size_t kPaintBlockBytes = 48;
 
 // The first byte of the block. REQUIRES: the loadout has a game object.
-[[nodiscard]] unsigned char* paint_block(const LoadoutWrapper& loadout);
+[[nodiscard]] unsigned char* paint_block(LoadoutWrapper& loadout);
 
 // The 48 bytes as 96 lower-case hex digits; "" for a loadout without a game object.
-[[nodiscard]] std::string paint_hex(const LoadoutWrapper& loadout);
+[[nodiscard]] std::string paint_hex(LoadoutWrapper& loadout);
 
 }  // namespace test_support

@@ -1,15 +1,7 @@
-// Export marker for the SDK library `pluginsdk`, shared by the plugin and the host so both see one game.
-// PLUGINSDK_STATIC: built as the static library pluginsdk_static, which marks nothing.
+// Export marker of the simulated game's controls (pluginsdk/sim/), which the SDK library adds to the
+// host's SDK surface for the development host and the tests: exported as the SDK's own classes are.
 #pragma once
 
-#if defined(PLUGINSDK_STATIC)
-#define PLUGINSDK_API
-#elif defined(_WIN32)
-#if defined(PLUGINSDK_BUILDING)
-#define PLUGINSDK_API __declspec(dllexport)
-#else
-#define PLUGINSDK_API __declspec(dllimport)
-#endif
-#else
-#define PLUGINSDK_API __attribute__((visibility("default")))
-#endif
+#include "bakkesmod/plugin/bakkesmodsdk.h"
+
+#define PLUGINSDK_API BAKKESMOD_PLUGIN_IMPORT

@@ -107,19 +107,21 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
   });
 
   // Each row sets the game up through the host console (or stops the host), does one thing on the
-  // page and expects the message next to the button it pressed. A network failure lists its likely
-  // causes in order (this page's own address is always allowed, so that cause is left out).
+  // page and expects the message next to the button it pressed, and what the summary then says of
+  // the game. A network failure lists its likely causes in order (this page's own address is always
+  // allowed, so that cause is left out).
   const failures = [
     { name: 'preset text refused before it is sent', action: 'import', text: 'name only a name',
-      message: /^There is no item line: at least one is needed\. The text was not sent/ },
+      message: /^There is no item line: at least one is needed\. The text was not sent/, game: 'Presets loaded' },
     { name: 'preset list full (409)', garage: FULL_GARAGE, action: 'import', text: 'name X\nitem 0 0 23 0 0 0',
-      message: /didn't add a preset\. Your preset list may be full/ },
+      message: /didn't add a preset\. Your preset list may be full/, game: 'Presets loaded' },
     { name: 'presets not loaded (503)', commands: ['sim presets off'], action: 'refresh',
-      message: /hasn't loaded your presets yet/ },
+      message: /hasn't loaded your presets yet/, game: "Hasn't loaded your presets yet" },
     { name: 'game thread not answering (503)', commands: ['sim drop on'], action: 'import', text: 'name X\nitem 0 0 23 0 0 0',
-      message: /didn't answer within 5 seconds, so the plugin withdrew the import: it will not run/ },
+      message: /didn't answer within 5 seconds, so the plugin withdrew the import: it will not run/,
+      game: 'Not answering' },
     { name: 'plugin gone (network failure)', stop_host: true, action: 'refresh',
-      message: /didn't answer at 127\.0\.0\.1:45163/,
+      message: /didn't answer at 127\.0\.0\.1:45163/, game: 'Unknown: the plugin is not connected',
       causes: [/^Load the plugin: type plugin load liverydock/, /^Start the game.*development host \(liverydock-host\)/,
                /^Free the port/, /permission to reach devices on your local network/] },
   ];
@@ -142,6 +144,7 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
       assert.equal(causes.length, row.causes?.length ?? 0, causes.join('\n'));
       row.causes?.forEach((cause, i) => assert.match(causes[i], cause));
       assert.equal(await page.isHidden('#report'), true);
+      assert.equal(await page.textContent('#summary-game'), row.game);
     });
   }
 

@@ -111,8 +111,9 @@ describe('companion page: copy as preset text follows the documented recipe', { 
   });
 
   it("api.md's JavaScript recipe is the page's module, and its Python recipe writes the same texts", () => {
-    const page_function = MODULE.slice(MODULE.indexOf('export function preset_text')).replace(/^export /, '');
-    assert.equal(doc_block('The same recipe in JavaScript', 'js'), page_function);
+    // The module below its opening comment (the paragraph up to the first blank line).
+    const page_code = MODULE.slice(MODULE.indexOf('\n\n') + 2).replace(/^export /gm, '');
+    assert.equal(doc_block('The same recipe in JavaScript', 'js'), page_code);
 
     const python = doc_block('Reads the presets, turns the first into an import text', 'python');
     const definition = python.slice(python.indexOf('def preset_text'), python.indexOf('\n\n\n', python.indexOf('def preset_text')));

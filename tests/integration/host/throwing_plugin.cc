@@ -1,45 +1,24 @@
 // A plugin library for the host tests whose console commands throw: the host must report each throw
-// on one line and keep running.
+// on one line and keep running. Its entry points come from BAKKESMOD_PLUGIN, as most plugins' do.
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "pluginsdk/plugin.h"
-
-namespace {
+#include "bakkesmod/plugin/bakkesmodplugin.h"
 
 class ThrowingPlugin : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override {
-    cvarManager->registerNotifier(
-        "throw_error", [](std::vector<std::string>) { throw std::runtime_error("first line\nsecond line"); },
-        "", 0);
-    cvarManager->registerNotifier(
-        "throw_int", [](std::vector<std::string>) { throw 7; }, "", 0);
+    using Command = std::function<void(std::vector<std::string>)>;
+    cvarManager->registerNotifier("throw_error", Command([](std::vector<std::string>) {
+                                    throw std::runtime_error("first line\nsecond line");
+                                  }),
+                                  "", 0);
+    cvarManager->registerNotifier("throw_int", Command([](std::vector<std::string>) { throw 7; }), "", 0);
     cvarManager->log("Throwing plugin: loaded");
   }
 };
 
-BakkesMod::Plugin::PluginHandle handle;
-
-}  // namespace
-
-PLUGIN_EXPORT BakkesMod::Plugin::PluginHandle* getPlugin() {
-  if (!handle) handle = std::shared_ptr<ThrowingPlugin>(new ThrowingPlugin);
-  return &handle;
-}
-
-PLUGIN_EXPORT void deleteMe() { handle.reset(); }
-
-PLUGIN_EXPORT BakkesMod::Plugin::PluginDescription exports;
-BakkesMod::Plugin::PluginDescription exports = {
-    BakkesMod::Plugin::kApiBuildVersion,
-    __FILE__,
-    "ThrowingPlugin",
-    "Throwing plugin",
-    "1",
-    1,
-    getPlugin,
-    deleteMe,
-};
+BAKKESMOD_PLUGIN(ThrowingPlugin, "Throwing plugin", "1", PLUGINTYPE_FREEPLAY)

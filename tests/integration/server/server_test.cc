@@ -50,6 +50,11 @@ TEST(Server, AnswersAtTheHeadWhenNoLengthIsSeen) {
       {"blank before the colon, then a second length",
        head + " Content-Length : 3\r\nContent-Length: 10\r\n\r\nabc", kBadRequest},
       {"negative length", head + "Content-Length: -5\r\n\r\n", kBadRequest},
+      // These three were closed unanswered after 3 s: a folded line read as a length of its own, and
+      // lengths past the largest signed 64-bit number read as bodies to wait for.
+      {"folded length line", head + " Content-Length: 2\r\n\r\n", kBadRequest},
+      {"length 2^63", head + "Content-Length: 9223372036854775808\r\n\r\n", kBadRequest},
+      {"length 2^64-1", head + "Content-Length: 18446744073709551615\r\n\r\n", kBadRequest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

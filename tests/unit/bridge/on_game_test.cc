@@ -117,7 +117,7 @@ TEST_F(Bridge, GamePartRunsOnTheGameThreadAndWorkerPartOnTheCaller) {
   const std::string body("{\"x\":\"\\u0000\"}\n\0", 17);
   auto pending = bridge_.post([&](GameWrapper* game) -> WorkerPart {
     game_part_on = std::this_thread::get_id();
-    game_seen = game->memory_address;
+    game_seen = game->GetUserLoadoutSave().memory_address;
     return [&] {
       worker_part_on = std::this_thread::get_id();
       return http::Response{201, body};
@@ -130,7 +130,8 @@ TEST_F(Bridge, GamePartRunsOnTheGameThreadAndWorkerPartOnTheCaller) {
   EXPECT_TRUE(waiter.woken()) << "the finished job woke the server";
   EXPECT_EQ(game_part_on, game_thread_.id());
   EXPECT_EQ(worker_part_on, std::this_thread::get_id());
-  EXPECT_EQ(game_seen, handle_->memory_address);
+  EXPECT_NE(game_seen, 0u);
+  EXPECT_EQ(game_seen, handle_->GetUserLoadoutSave().memory_address);
 
   // A job's own error response is not the bridge's.
   auto own = bridge_.post(answer_with({503, R"({"error":"The game hasn't loaded your presets yet."})"}));

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "bakkesmod/wrappers/items/ItemsWrapper.h"
 #include "export_test_support.h"
-#include "pluginsdk/items_wrapper.h"
 #include "presets/item_attributes.h"
 #include "support/garage.h"
 
@@ -42,11 +42,10 @@ TEST(ReadItemAttributes, DecodesByTypeNameAndListsEveryType) {
   };
   const sim::GamePtr game = load_fixture("export_attributes.json");
   ASSERT_TRUE(game);
-  const ArrayWrapper<OnlineProductWrapper> owned =
-      sim::game_wrapper(*game).GetItemsWrapper().GetOwnedProducts();
+  ArrayWrapper<OnlineProductWrapper> owned = sim::game_wrapper(*game).GetItemsWrapper().GetOwnedProducts();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const OnlineProductWrapper item = owned.Get(c.owned_index);
+    OnlineProductWrapper item = owned.Get(c.owned_index);
     ASSERT_FALSE(item.IsNull());
     const ItemAttributes got = read_item_attributes(item.GetAttributes());
     EXPECT_EQ(got.paint, c.paint);

@@ -95,7 +95,7 @@ struct FakeLoadoutMemory {
 
 std::string paint_block_hex(const FakeLoadoutMemory& memory) {
   std::string out = "[";  // what stood before is kept
-  append_paint_block_hex(out, memory.address());
+  append_paint_block_hex(out, read_paint_block(memory.address()));
   EXPECT_EQ(out.front(), '[');
   return out.substr(1);
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "http/handle_request.h"
+#include "http/gate_request.h"
 #include "http/response.h"
 
 namespace http {

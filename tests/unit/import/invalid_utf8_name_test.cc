@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bakkesmod/wrappers/arraywrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 #include "import_test_support.h"
-#include "pluginsdk/array_wrapper.h"
-#include "pluginsdk/loadout_wrappers.h"
 #include "pluginsdk/sim/game_control.h"
 #include "presets/import_preset.h"
 #include "presets/presets_document.h"

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 #include "import_test_support.h"
-#include "pluginsdk/loadout_wrappers.h"
 #include "support/paint_hex.h"
 
 namespace presets {
@@ -187,10 +189,10 @@ TEST(WritePresetColors, WritesEachGivenTeamAndTellsTheOutcome) {
     const sim::GamePtr game = import_test::load_game(garage);
     ASSERT_TRUE(game);
     GameWrapper wrapper = sim::game_wrapper(*game);
-    const LoadoutSetData data = wrapper.GetUserLoadoutSave().GetPreset(c.preset).GetLoadoutData();
+    LoadoutSetData data = wrapper.GetUserLoadoutSave().GetPreset(c.preset).GetLoadoutData();
     EXPECT_EQ(write_preset_colors(data, c.colors), c.word);
-    EXPECT_EQ(paint_hex(data.team0), c.team0);
-    EXPECT_EQ(paint_hex(data.team1), c.team1);
+    EXPECT_EQ(paint_hex(data.blue), c.team0);
+    EXPECT_EQ(paint_hex(data.orange), c.team1);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "http/handle_request.h"
+#include "http/gate_request.h"
 #include "plugin/allowed_origins.h"
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
@@ -33,7 +33,8 @@ http::Response answer_of(http::Reply reply) {
 
 TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame) {
   // A null game: none of these rows may reach the game-thread bridge.
-  GameBridge bridge(std::make_shared<GameWrapper>(), std::make_shared<StopSignal>());
+  GameBridge bridge(std::make_shared<GameWrapper>(0, PLUGINTYPE_FREEPLAY, typeid(void)),
+                    std::make_shared<StopSignal>());
   struct Case {
     const char* name;
     const char* method;
@@ -65,15 +66,18 @@ TEST(RouteRequest, AnswersStatusAndRefusesEveryOtherRouteWithoutTouchingTheGame)
 }
 
 TEST(RouteRequest, StatusWithQueryPassesTheGateWithAnAllowedOrigin) {
-  auto bridge = std::make_shared<GameBridge>(std::make_shared<GameWrapper>(), std::make_shared<StopSignal>());
+  auto bridge = std::make_shared<GameBridge>(
+      std::make_shared<GameWrapper>(0, PLUGINTYPE_FREEPLAY, typeid(void)), std::make_shared<StopSignal>());
   const http::Handler handler = [bridge](const http::Request& request) {
     return route_request(*bridge, request);
   };
   for (const std::string& origin : allowed_origins) {
     SCOPED_TRACE(origin);
-    const std::string response = http::handle_request(
+    const http::GateOutcome outcome = http::gate_request(
         "GET /status?x=1 HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: " + origin + "\r\n\r\n", 45163,
         allowed_origins, handler);
+    ASSERT_EQ(outcome.pending, nullptr);
+    const std::string& response = outcome.text;
     EXPECT_EQ(response.rfind("HTTP/1.1 200 ", 0), 0u) << response;
     EXPECT_NE(response.find("Access-Control-Allow-Origin: " + origin + "\r\n"), std::string::npos)
         << response;

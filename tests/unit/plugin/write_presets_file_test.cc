@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,28 +72,28 @@ class WritePresetsFile : public ::testing::Test {
     ASSERT_TRUE(load.game) << load.error;
     game_ = std::move(load.game);
     sim::set_data_folder(*game_, data_);
-    wrapper_ = sim::game_wrapper(*game_);
+    wrapper_.emplace(sim::game_wrapper(*game_));
     console_ = sim::make_console([this](const std::string& line) { lines_.push_back(line); });
-    cvars_ = sim::console_wrapper(*console_);
+    cvars_.emplace(sim::console_wrapper(*console_));
   }
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(data_, ignored);
   }
 
-  void run_command(PresetsDocumentBuilder build = nullptr) { write_presets_file(&wrapper_, cvars_, build); }
+  void run_command(PresetsDocumentBuilder build = nullptr) { write_presets_file(&*wrapper_, *cvars_, build); }
   fs::path target() const { return data_ / "liverydock" / "presets.json"; }
 
   fs::path data_;
   sim::GamePtr game_;
-  GameWrapper wrapper_;
+  std::optional<GameWrapper> wrapper_;  // made in SetUp: a game handle has no empty state
   sim::ConsolePtr console_;
-  CVarManagerWrapper cvars_;
+  std::optional<CVarManagerWrapper> cvars_;
   std::vector<std::string> lines_;
 };
 
 TEST_F(WritePresetsFile, WritesExactlyTheDocumentIntoANewSubfolder) {
-  const std::string document = presets::presets_document(&wrapper_).body;
+  const std::string document = presets::presets_document(&*wrapper_).body;
   run_command();
   EXPECT_EQ(read_file(target()), document);
   EXPECT_EQ(lines_, std::vector<std::string>{written_line});
@@ -171,7 +172,7 @@ TEST_F(WritePresetsFile, GarageOfOnePresetAndMillionsOfNullsIsWritten) {
 
   const std::string expected =
       R"({"presets":[{"name":")" + name + R"(","equipped":false,"teams":[null,null]}]})";
-  const http::Response document = presets::presets_document(&wrapper_);
+  const http::Response document = presets::presets_document(&*wrapper_);
   EXPECT_EQ(document.status, 200);
   EXPECT_EQ(document.body, expected);
   run_command();
@@ -216,7 +217,7 @@ TEST_F(WritePresetsFile, APlantedTemporaryLinkIsNotFollowed) {
   EXPECT_EQ(read_file(outside), "not the plugin's");
   EXPECT_TRUE(fs::is_symlink(data_ / "liverydock" / "presets.json.tmp"));
   EXPECT_FALSE(fs::is_symlink(target()));
-  EXPECT_EQ(read_file(target()), presets::presets_document(&wrapper_).body);
+  EXPECT_EQ(read_file(target()), presets::presets_document(&*wrapper_).body);
 
   // The exclusive creation itself refuses the link's name and leaves its target alone.
   const NewFileWrite through_link = write_new_file(data_ / "liverydock" / "presets.json.tmp", "x");

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "pluginsdk/game_wrapper.h"
+#include "bakkesmod/wrappers/GameWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttributeWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_PaintedWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_SpecialEditionWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_TeamEditionWrapper.h"
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
 #include "sim_test_support.h"
@@ -33,15 +37,15 @@ struct Garage {
   GameWrapper wrapper = sim::game_wrapper(*game);
   LoadoutSaveWrapper save = wrapper.GetUserLoadoutSave();
   LoadoutSetWrapper base = save.GetPreset(0);
-  LoadoutWrapper team0() const { return base.GetLoadoutData().team0; }
+  LoadoutWrapper team0() const { return base.GetLoadoutData().blue; }
 };
 
 using Instances = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-Instances instances_of(const LoadoutWrapper& loadout) {
+Instances instances_of(LoadoutWrapper loadout) {
   Instances out;
   for (const ProductInstanceID& id : loadout.GetOnlineLoadoutV2())
-    out.emplace_back(id.first_word, id.second_word);
+    out.emplace_back(id.upper_bits, id.lower_bits);
   return out;
 }
 
@@ -125,15 +129,15 @@ TEST(AddPreset, AppendsNewPresetWithSlotDefaultsAndTeamPaintUntilTheLimit) {
   EXPECT_EQ(garage.save.GetIndex(added), 3);
   EXPECT_EQ(added.GetName(), "New preset");
 
-  const LoadoutSetData data = added.GetLoadoutData();
+  LoadoutSetData data = added.GetLoadoutData();
   const std::string zeros(32, '0');
   const std::string team_one = "01" + std::string(30, '0');
   struct Team {
     LoadoutWrapper loadout;
     std::string paint;
   };
-  for (const Team& team :
-       {Team{data.team0, zeros + zeros + team_one}, Team{data.team1, team_one + zeros + team_one}}) {
+  for (Team team :
+       {Team{data.blue, zeros + zeros + team_one}, Team{data.orange, team_one + zeros + team_one}}) {
     ASSERT_FALSE(team.loadout.IsNull());
     EXPECT_EQ(products_of(team.loadout), (std::vector<int>{23, 30, 0, 0}));  // slot 3 and the null default: 0
     EXPECT_TRUE(team.loadout.GetOnlineLoadoutV2().empty());
@@ -141,7 +145,7 @@ TEST(AddPreset, AppendsNewPresetWithSlotDefaultsAndTeamPaintUntilTheLimit) {
     EXPECT_EQ(team.loadout.GetPrimaryPaintColorId(), 0);
     EXPECT_EQ(team.loadout.GetAccentFinishId(), 0);
   }
-  EXPECT_NE(data.team0.memory_address, data.team1.memory_address);
+  EXPECT_NE(data.blue.memory_address, data.orange.memory_address);
 
   EXPECT_FALSE(garage.save.AddPreset().IsNull());  // the fifth entry, null entry included
   EXPECT_TRUE(garage.save.AddPreset().IsNull());
@@ -153,16 +157,16 @@ TEST(AddPreset, SwitchLeavesTheNamedTeamWithoutALoadoutObject) {
     SCOPED_TRACE(missing);
     Garage garage;
     sim::set_new_presets_without_team(*garage.game, missing);
-    const LoadoutSetData data = garage.save.AddPreset().GetLoadoutData();
-    EXPECT_EQ(data.team0.IsNull(), missing == 0);
-    EXPECT_EQ(data.team1.IsNull(), missing == 1);
-    const LoadoutWrapper present = missing == 0 ? data.team1 : data.team0;
+    LoadoutSetData data = garage.save.AddPreset().GetLoadoutData();
+    EXPECT_EQ(data.blue.IsNull(), missing == 0);
+    EXPECT_EQ(data.orange.IsNull(), missing == 1);
+    LoadoutWrapper present = missing == 0 ? data.orange : data.blue;
     EXPECT_EQ(products_of(present), (std::vector<int>{23, 30, 0, 0}));
 
     sim::set_new_presets_without_team(*garage.game, -1);
-    const LoadoutSetData both = garage.save.AddPreset().GetLoadoutData();
-    EXPECT_FALSE(both.team0.IsNull());
-    EXPECT_FALSE(both.team1.IsNull());
+    LoadoutSetData both = garage.save.AddPreset().GetLoadoutData();
+    EXPECT_FALSE(both.blue.IsNull());
+    EXPECT_FALSE(both.orange.IsNull());
   }
 }
 
@@ -170,7 +174,7 @@ TEST(AddPreset, WithoutSlotsGivesEmptyProductArrays) {
   sim::GamePtr game = load_garage(R"({"slots": [null, {"index": -1, "default": 4}]})");
   LoadoutSetWrapper added = sim::game_wrapper(*game).GetUserLoadoutSave().AddPreset();
   ASSERT_FALSE(added.IsNull());
-  EXPECT_EQ(added.GetLoadoutData().team0.GetLoadout().Count(), 0);
+  EXPECT_EQ(added.GetLoadoutData().blue.GetLoadout().Count(), 0);
 }
 
 TEST(PresetList, SwapIndexGetEquipAndRename) {
@@ -187,16 +191,16 @@ TEST(PresetList, SwapIndexGetEquipAndRename) {
   EXPECT_EQ(garage.save.GetPreset(0).GetName(), "Second");
 
   // Nothing moves unless both are in the list.
-  garage.save.SwapPreset(second, LoadoutSetWrapper());
+  garage.save.SwapPreset(second, LoadoutSetWrapper(0));
   garage.save.SwapPreset(LoadoutSetWrapper(garage.team0().memory_address), second);
   EXPECT_EQ(garage.save.GetIndex(second), 0);
-  EXPECT_EQ(garage.save.GetIndex(LoadoutSetWrapper()), -1);
+  EXPECT_EQ(garage.save.GetIndex(LoadoutSetWrapper(0)), -1);
   EXPECT_EQ(garage.save.GetIndex(LoadoutSetWrapper(garage.team0().memory_address)), -1);
 
   EXPECT_TRUE(garage.save.GetEquippedLoadout().IsNull());
   garage.save.EquipPreset(garage.base);
   EXPECT_EQ(garage.save.GetEquippedLoadout().memory_address, garage.base.memory_address);
-  garage.save.EquipPreset(LoadoutSetWrapper());  // not in the list: the equipped preset stays
+  garage.save.EquipPreset(LoadoutSetWrapper(0));  // not in the list: the equipped preset stays
   EXPECT_EQ(garage.save.GetEquippedLoadout().memory_address, garage.base.memory_address);
 
   const std::string odd_name("Q\"\n\0\xff end", 9);
@@ -208,7 +212,7 @@ TEST(PaintBlock, GettersReadRecordZeroAndSeeWritesIntoTheBlock) {
   sim::GamePtr game = load_garage(R"({"presets": [{"teams": [
       null,
       {"primary": 200, "accent": 7, "primary_finish": -5, "accent_finish": 270}]}]})");
-  LoadoutWrapper team1 = sim::game_wrapper(*game).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().team1;
+  LoadoutWrapper team1 = sim::game_wrapper(*game).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().orange;
   EXPECT_EQ(paint_hex(team1),
             "01c8070000000000fbffffff0e010000"    // record 0: team 1, colors, finishes little-endian
             "00000000000000000000000000000000"    // team 0's record: only its team number
@@ -236,7 +240,7 @@ TEST(PaintBlock, GettersReadRecordZeroAndSeeWritesIntoTheBlock) {
 TEST(PaintBlock, PaintKeyIsWrittenVerbatim) {
   const std::string paint = "000c23ffeeddccbb0a000000faffffff" + std::string(32, 'a') + std::string(32, '1');
   sim::GamePtr game = load_garage(R"({"presets": [{"teams": [{"paint": ")" + paint + R"("}, null]}]})");
-  LoadoutWrapper team0 = sim::game_wrapper(*game).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().team0;
+  LoadoutWrapper team0 = sim::game_wrapper(*game).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().blue;
   EXPECT_EQ(paint_hex(team0), paint);
   EXPECT_EQ(team0.GetPrimaryPaintColorId(), 12);
   EXPECT_EQ(team0.GetAccentPaintColorId(), 0x23);
@@ -269,11 +273,11 @@ TEST(Arrays, NullEntriesAreNullWrappersAndOutOfRangeGivesNull) {
   EXPECT_TRUE(slots.Get(3).GetDefaultProduct().IsNull());
   EXPECT_TRUE(slots.Get(4).GetDefaultProduct().IsNull());
 
-  const LoadoutSetData second = garage.save.GetPreset(2).GetLoadoutData();
-  EXPECT_TRUE(second.team0.IsNull());
-  EXPECT_TRUE(second.team1.IsNull());
-  EXPECT_EQ(ArrayWrapper<int>().Count(), 0);
-  EXPECT_EQ(ArrayWrapper<int>().Get(0), 0);
+  LoadoutSetData second = garage.save.GetPreset(2).GetLoadoutData();
+  EXPECT_TRUE(second.blue.IsNull());
+  EXPECT_TRUE(second.orange.IsNull());
+  EXPECT_EQ(ArrayWrapper<int>(0).Count(), 0);
+  EXPECT_EQ(ArrayWrapper<int>(0).Get(0), 0);
 }
 
 TEST(Attributes, GettersOfEveryKindReadTheValue) {

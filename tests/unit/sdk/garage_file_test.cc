@@ -62,10 +62,10 @@ TEST(GarageSave, ChangesMadeThroughTheSdkSurviveSaveAndLoad) {
   added.EquipProduct(ProductInstanceID{0, 0x1a2b}, 0, 1);
   save.SwapPreset(save.GetPreset(0), added);
   save.EquipPreset(added);
-  const LoadoutSetData data = added.GetLoadoutData();
-  paint_block(data.team0)[1] = 77;  // color written into record 0 only: no longer the four-number form
-  paint_block(data.team1)[1] = 66;  // written into record 0 and the team's own record: still that form
-  paint_block(data.team1)[2 * 16 + 1] = 66;
+  LoadoutSetData data = added.GetLoadoutData();
+  paint_block(data.blue)[1] = 77;    // color written into record 0 only: no longer the four-number form
+  paint_block(data.orange)[1] = 66;  // written into record 0 and the team's own record: still that form
+  paint_block(data.orange)[2 * 16 + 1] = 66;
 
   const std::string saved = sim::save_garage_text(*game);
   sim::GamePtr again = load_garage(saved);
@@ -79,13 +79,13 @@ TEST(GarageSave, ChangesMadeThroughTheSdkSurviveSaveAndLoad) {
   EXPECT_EQ(first.GetName(), "Imported \"one\"");
   EXPECT_EQ(reloaded_save.GetEquippedLoadout().memory_address, first.memory_address);
   EXPECT_EQ(reloaded_save.GetPreset(3).GetName(), "Night run");
-  const LoadoutSetData reloaded_data = first.GetLoadoutData();
-  EXPECT_EQ(paint_hex(reloaded_data.team0), paint_hex(data.team0));
-  EXPECT_EQ(paint_hex(reloaded_data.team1), paint_hex(data.team1));
-  EXPECT_EQ(reloaded_data.team1.GetPrimaryPaintColorId(), 66);
-  EXPECT_EQ(products_of(reloaded_data.team1), products_of(data.team1));
-  ASSERT_EQ(reloaded_data.team1.GetOnlineLoadoutV2().size(), 1u);
-  EXPECT_EQ(reloaded_data.team1.GetOnlineLoadoutV2()[0], (ProductInstanceID{0, 0x1a2b}));
+  LoadoutSetData reloaded_data = first.GetLoadoutData();
+  EXPECT_EQ(paint_hex(reloaded_data.blue), paint_hex(data.blue));
+  EXPECT_EQ(paint_hex(reloaded_data.orange), paint_hex(data.orange));
+  EXPECT_EQ(reloaded_data.orange.GetPrimaryPaintColorId(), 66);
+  EXPECT_EQ(products_of(reloaded_data.orange), products_of(data.orange));
+  ASSERT_EQ(reloaded_data.orange.GetOnlineLoadoutV2().size(), 1u);
+  EXPECT_EQ(reloaded_data.orange.GetOnlineLoadoutV2()[0], (ProductInstanceID{0, 0x1a2b}));
   EXPECT_NE(saved.find(R"("paint": "004d)"), std::string::npos);  // team 0 kept as its raw block
 }
 

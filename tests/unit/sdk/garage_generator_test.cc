@@ -7,6 +7,10 @@
 #include <set>
 #include <utility>
 
+#include "bakkesmod/wrappers/items/attributes/ProductAttributeWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_PaintedWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_SpecialEditionWrapper.h"
+#include "bakkesmod/wrappers/items/attributes/ProductAttribute_TeamEditionWrapper.h"
 #include "pluginsdk/sim/garage.h"
 #include "sim_test_support.h"
 
@@ -23,7 +27,7 @@ TEST(GarageGenerator, GarageLoadsWithTheAskedShapeAndPresetsUseOwnedCopies) {
   std::set<std::pair<std::uint64_t, std::uint64_t>> owned_ids;
   for (int i = 0; i < owned.Count(); ++i) {
     const ProductInstanceID id = owned.Get(i).GetInstanceIDV2();
-    owned_ids.emplace(id.first_word, id.second_word);
+    owned_ids.emplace(id.upper_bits, id.lower_bits);
     EXPECT_EQ(owned.Get(i).GetAttributes().Count(), 3);
   }
   EXPECT_EQ(wrapper.GetItemsWrapper().GetAllProductSlots().Count(), 20);
@@ -34,12 +38,12 @@ TEST(GarageGenerator, GarageLoadsWithTheAskedShapeAndPresetsUseOwnedCopies) {
   EXPECT_FALSE(save.AddPreset().IsNull());  // room left under the limit
   int copies_in_presets = 0;
   for (int p = 0; p < 60; ++p) {
-    const LoadoutSetData data = save.GetPreset(p).GetLoadoutData();
-    for (const LoadoutWrapper& team : {data.team0, data.team1}) {
+    LoadoutSetData data = save.GetPreset(p).GetLoadoutData();
+    for (LoadoutWrapper team : {data.blue, data.orange}) {
       ASSERT_EQ(team.GetLoadout().Count(), 20);
       for (const ProductInstanceID& id : team.GetOnlineLoadoutV2()) {
         if (id == ProductInstanceID{}) continue;
-        EXPECT_EQ(owned_ids.count({id.first_word, id.second_word}), 1u);
+        EXPECT_EQ(owned_ids.count({id.upper_bits, id.lower_bits}), 1u);
         ++copies_in_presets;
       }
     }
@@ -60,21 +64,21 @@ TEST(GarageGenerator, IrregularShapesLoadWithNullsStraysAndBareCopies) {
   sim::GamePtr game = load_garage(make_garage_json(shape));
   ASSERT_TRUE(game);
   GameWrapper wrapper = sim::game_wrapper(*game);
-  const ArrayWrapper<OnlineProductWrapper> owned = wrapper.GetItemsWrapper().GetOwnedProducts();
+  ArrayWrapper<OnlineProductWrapper> owned = wrapper.GetItemsWrapper().GetOwnedProducts();
   int null_copies = 0;
   int bare_copies = 0;
   int null_attributes = 0;
   for (int i = 0; i < owned.Count(); ++i) {
-    const OnlineProductWrapper copy = owned.Get(i);
+    OnlineProductWrapper copy = owned.Get(i);
     if (copy.IsNull()) {
       ++null_copies;
       continue;
     }
-    const ArrayWrapper<ProductAttributeWrapper> attributes = copy.GetAttributes();
+    ArrayWrapper<ProductAttributeWrapper> attributes = copy.GetAttributes();
     if (attributes.Count() == 0) ++bare_copies;
     for (int a = 0; a < attributes.Count(); ++a) null_attributes += attributes.Get(a).IsNull() ? 1 : 0;
   }
-  const ArrayWrapper<LoadoutSetWrapper> presets = wrapper.GetUserLoadoutSave().GetPresets();
+  ArrayWrapper<LoadoutSetWrapper> presets = wrapper.GetUserLoadoutSave().GetPresets();
   int null_presets = 0;
   int null_teams = 0;
   int short_lists = 0;
@@ -83,8 +87,8 @@ TEST(GarageGenerator, IrregularShapesLoadWithNullsStraysAndBareCopies) {
       ++null_presets;
       continue;
     }
-    const LoadoutSetData data = presets.Get(p).GetLoadoutData();
-    for (const LoadoutWrapper& team : {data.team0, data.team1}) {
+    LoadoutSetData data = presets.Get(p).GetLoadoutData();
+    for (LoadoutWrapper team : {data.blue, data.orange}) {
       if (team.IsNull()) {
         ++null_teams;
       } else if (team.GetOnlineLoadoutV2().size() < 20) {

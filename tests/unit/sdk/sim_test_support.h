@@ -4,8 +4,10 @@
 
 #include <vector>
 
-#include "pluginsdk/array_wrapper.h"
-#include "pluginsdk/loadout_wrappers.h"
+#include "bakkesmod/wrappers/arraywrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 #include "support/garage.h"
 #include "support/paint_hex.h"
 
@@ -14,7 +16,7 @@ using test_support::paint_block;
 using test_support::paint_hex;
 
 // The product id of every slot of `loadout`, in slot order.
-inline std::vector<int> products_of(const LoadoutWrapper& loadout) {
+inline std::vector<int> products_of(LoadoutWrapper loadout) {
   std::vector<int> products;
   ArrayWrapper<int> array = loadout.GetLoadout();
   for (int i = 0; i < array.Count(); ++i) products.push_back(array.Get(i));

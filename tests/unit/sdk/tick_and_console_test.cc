@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pluginsdk/cvar_manager_wrapper.h"
+#include "bakkesmod/wrappers/cvarmanagerwrapper.h"
 #include "pluginsdk/sim/console.h"
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
@@ -23,7 +23,7 @@ TEST(RunTick, RunsQueuedTasksOnceInOrderWithTheGamesOwnWrapperAndDestroysThem) {
   handle.Execute([&ran, owned_by_task](GameWrapper*) { ran.push_back("first"); });
   handle.Execute([&ran, &seen_address, &handle](GameWrapper* game_thread_game) {
     ran.push_back("second");
-    seen_address = game_thread_game->memory_address;
+    seen_address = game_thread_game->GetUserLoadoutSave().memory_address;
     handle.Execute([&ran](GameWrapper*) { ran.push_back("queued while running"); });
   });
   EXPECT_EQ(sim::queued_task_count(*game), 2u);
@@ -31,7 +31,8 @@ TEST(RunTick, RunsQueuedTasksOnceInOrderWithTheGamesOwnWrapperAndDestroysThem) {
 
   EXPECT_EQ(sim::run_tick(*game), 2u);
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
-  EXPECT_EQ(seen_address, handle.memory_address);
+  EXPECT_NE(seen_address, 0u);
+  EXPECT_EQ(seen_address, handle.GetUserLoadoutSave().memory_address);
   EXPECT_EQ(owned_by_task.use_count(), 1);  // the task was destroyed after it ran
   EXPECT_EQ(sim::queued_task_count(*game), 1u);
 
@@ -131,8 +132,7 @@ TEST(Console, CommandMayReplaceItselfWhileRunning) {
   cvars.registerNotifier(
       "self",
       [&cvars, &seen, state](std::vector<std::string>) {
-        cvars.registerNotifier(
-            "self", [](std::vector<std::string>) {}, "", 0);
+        cvars.registerNotifier("self", std::function<void(std::vector<std::string>)>(), "", 0);
         seen = *state;  // the running callback's captures must still be alive here
       },
       "", 0);

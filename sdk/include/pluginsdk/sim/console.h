@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
+#include "bakkesmod/wrappers/cvarmanagerwrapper.h"
 #include "pluginsdk/api.h"
-#include "pluginsdk/cvar_manager_wrapper.h"
 
 namespace sim {
 
@@ -21,7 +23,8 @@ using ConsolePtr = std::unique_ptr<Console, ConsoleDeleter>;
 
 // `log_sink` receives every logged line exactly as logged.
 PLUGINSDK_API ConsolePtr make_console(std::function<void(const std::string&)> log_sink);
-PLUGINSDK_API CVarManagerWrapper console_wrapper(Console& console);
+// A console handle on `console`, as the host hands it to the plugin of class `plugin`.
+PLUGINSDK_API CVarManagerWrapper console_wrapper(Console& console, std::type_index plugin = typeid(void));
 
 // Runs the registered command named words[0] with all the words; false when there is no such command.
 PLUGINSDK_API bool run_console_command(Console& console, const std::vector<std::string>& words);

@@ -3,13 +3,14 @@
 // Only the host and tests include this; the plugin sees nothing but the SDK wrappers.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "bakkesmod/wrappers/GameWrapper.h"
 #include "pluginsdk/api.h"
-#include "pluginsdk/game_wrapper.h"
 
 namespace sim {
 
@@ -34,7 +35,9 @@ PLUGINSDK_API GarageLoad load_garage_file(const std::filesystem::path& file);
 // The game's current state as garage JSON text; load_garage_text of it gives the same game.
 PLUGINSDK_API std::string save_garage_text(const Game& game);
 
-// A GameWrapper on `game`, as the host hands it to a plugin.
+// The address a GameWrapper carries for `game`: the host makes the plugin's game handle from it.
+PLUGINSDK_API std::uintptr_t game_address(Game& game);
+// A GameWrapper on `game` for a freeplay plugin of no particular class (tests and tools).
 PLUGINSDK_API GameWrapper game_wrapper(Game& game);
 
 }  // namespace sim
