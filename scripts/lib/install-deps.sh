@@ -8,7 +8,8 @@
 #   quick   run, and GoogleTest, clang-format, clang-tidy, npm, Python and curl (scripts/test --quick;
 #           scripts/check)
 #   release run, and MinGW-w64 and Wine (the Windows build; scripts/release)
-#   test    quick, and clang, Google Benchmark, MinGW-w64, Wine, Chromium, Firefox ESR
+#   test    quick, and clang, Google Benchmark, MinGW-w64, Wine, Chromium, Firefox ESR, and LLVM's tools
+#           (llvm-nm and llvm-undname read the host SDK's import library for scripts/check-host-sdk)
 #   --list  print the missing packages, one line, and install nothing
 set -euo pipefail
 set_name=${1:?usage: install-deps.sh run|quick|release|test [--list]}
@@ -18,7 +19,7 @@ list_only=0
 run_packages=(cmake ninja-build g++ nlohmann-json3-dev nodejs)
 quick_packages=(googletest libgtest-dev clang-format clang-tidy npm python3 curl)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
-test_packages=(clang libclang-rt-14-dev libbenchmark-dev chromium firefox-esr)
+test_packages=(clang libclang-rt-14-dev libbenchmark-dev chromium firefox-esr llvm)
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
   quick) packages=("${run_packages[@]}" "${quick_packages[@]}") ;;
