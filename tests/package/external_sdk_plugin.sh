@@ -7,8 +7,9 @@
 #   - its package holds liverydock.dll, README.txt and LICENSE.txt and names site.example;
 #   - the DLL imports pluginsdk.dll and Windows system DLLs only, and exports getPlugin, deleteMe,
 #     exports and the members of the SDK's plugin base class (dll_exports.txt), nothing else;
-#   - under Wine, plugin_loader loads it with LoadLibraryA from a folder that holds it and pluginsdk.dll
-#     only, and checks the `exports` record; the same DLL alone in a folder fails (error 126).
+#   - under Wine, plugin_loader loads pluginsdk.dll, as the host has it loaded, then the plugin with
+#     LoadLibraryA from a folder that holds nothing else, and checks the `exports` record; without
+#     pluginsdk.dll loaded first, the same DLL fails to load (error 126).
 #   external_sdk_plugin.sh BUILD_DIR SOURCE_DIR OBJDUMP PLUGIN_LOADER VERSION
 set -euo pipefail
 build=$1 source=$2 objdump=$3 loader=$4 version=$5
@@ -60,19 +61,20 @@ expected=$(grep -v '^#' "$source/tests/package/dll_exports.txt" | sort | tr '\n'
 echo "exports: $exports"
 [ "$exports" = "$expected" ] || fail "liverydock.dll exports: $exports; expected: $expected"
 
-# Loaded as the host would: beside the host's pluginsdk.dll and nothing else, the loader in a folder of
-# its own; alone, the DLL cannot load, since it needs pluginsdk.dll.
-mkdir "$work/loader" "$work/with-sdk" "$work/alone"
+# Loaded as the host would: the host's pluginsdk.dll first, then the plugin, each in a folder of its
+# own, the loader in a third; without pluginsdk.dll the plugin cannot load.
+mkdir "$work/loader" "$work/sdk-dll" "$work/alone"
 cp "$loader" "$work/loader/"
-cp "$dll" "$work/host-sdk/bin/pluginsdk.dll" "$work/with-sdk/"
+cp "$work/host-sdk/bin/pluginsdk.dll" "$work/sdk-dll/"
 cp "$dll" "$work/alone/"
-run_loader() { (cd "$work/loader" && WINEDEBUG=-all WINEPATH= "$wine" "./$(basename "$loader")" "$(winpath "$1")" "$version"); }
-run_loader "$work/with-sdk/liverydock.dll" || fail "the external-SDK plugin did not load and check out under Wine"
+run_loader() { (cd "$work/loader" && WINEDEBUG=-all WINEPATH= "$wine" "./$(basename "$loader")" "$@"); }
+run_loader "$(winpath "$work/alone/liverydock.dll")" "$version" "$(winpath "$work/sdk-dll/pluginsdk.dll")" ||
+  fail "the external-SDK plugin did not load and check out under Wine"
 set +e
-negative=$(run_loader "$work/alone/liverydock.dll")
+negative=$(run_loader "$(winpath "$work/alone/liverydock.dll")" "$version")
 negative_status=$?
 set -e
 echo "the plugin alone, without pluginsdk.dll: $negative"
 [ $negative_status = 2 ] && echo "$negative" | grep -q "error 126" ||
   fail "the plugin loaded without pluginsdk.dll beside it (status $negative_status)"
-echo "external-SDK plugin: imports and exports as expected, loads beside pluginsdk.dll under Wine"
+echo "external-SDK plugin: imports and exports as expected, loads after pluginsdk.dll under Wine"

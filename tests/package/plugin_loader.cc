@@ -1,7 +1,8 @@
 // A minimal loader for the plugin DLL, as the host loads it: LoadLibraryA on the DLL's full path, then
 // the `exports` record and the two entry points through GetProcAddress. Run under Wine by
 // external_sdk_plugin.sh from a folder of its own, so no DLL of ours is found beside it.
-//   plugin_loader PATH\liverydock.dll VERSION
+// The host has its pluginsdk.dll loaded before it loads a plugin; given SDK_DLL, the loader does too.
+//   plugin_loader PATH\liverydock.dll VERSION [PATH\pluginsdk.dll]
 // Exit 0: loaded and every field checked; 1: a field is wrong; 2: LoadLibraryA failed ("error N").
 #include <windows.h>
 
@@ -36,9 +37,13 @@ T find_symbol(HMODULE library, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: plugin_loader PATH\\liverydock.dll VERSION\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: plugin_loader PATH\\liverydock.dll VERSION [PATH\\pluginsdk.dll]\n");
     return 1;
+  }
+  if (argc == 4 && LoadLibraryA(argv[3]) == nullptr) {
+    std::printf("LoadLibraryA of the SDK failed: error %lu\n", GetLastError());
+    return 2;
   }
   HMODULE library = LoadLibraryA(argv[1]);
   if (library == nullptr) {

@@ -1,7 +1,7 @@
 # Compares the names that LIBRARY exports with EXPECTED (a sorted list) and fails, naming the
 # difference, when they are not the same. FORMAT nm: `nm -D --defined-only` on a shared object;
 # FORMAT objdump: the export name table that `objdump -p` prints for a DLL; FORMAT dumpbin: the table
-# of Microsoft's `dumpbin /exports` (lines "ordinal hint RVA name").
+# of Microsoft's `dumpbin /exports` (lines "ordinal hint RVA name"). BASE_CLASS: see below.
 if(FORMAT STREQUAL "nm")
   set(arguments -D --defined-only)
 elseif(FORMAT STREQUAL "dumpbin")
@@ -41,6 +41,17 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT exported)
+# BASE_CLASS: a regular expression for the exported members of the SDK's plugin base class, whose
+# header marks it for export; which of them a compiler emits is its own affair (Microsoft's exports
+# them all), so they are set aside before the comparison, and at least one must be there.
+if(BASE_CLASS)
+  set(base_members ${exported})
+  list(FILTER base_members INCLUDE REGEX "${BASE_CLASS}")
+  list(FILTER exported EXCLUDE REGEX "${BASE_CLASS}")
+  if(NOT base_members)
+    message(FATAL_ERROR "${LIBRARY} exports no member of the SDK's plugin base class (${BASE_CLASS})")
+  endif()
+endif()
 
 if(NOT exported STREQUAL EXPECTED)
   message(FATAL_ERROR "${LIBRARY} exports:\n  ${exported}\nexpected exactly:\n  ${EXPECTED}\n"
