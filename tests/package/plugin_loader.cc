@@ -6,8 +6,8 @@
 // Exit 0: loaded and every field checked; 1: a field is wrong; 2: LoadLibraryA failed ("error N").
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
            "API build version " + std::to_string(record->apiBuildVersion));
     expect(ends_with(record->fileName, "liverydock.cc"), std::string("source file ") + record->fileName);
     expect(std::strcmp(record->className, "Liverydock") == 0, std::string("class name ") + record->className);
-    expect(std::strcmp(record->pluginName, "Liverydock") == 0, std::string("display name ") + record->pluginName);
+    expect(std::strcmp(record->pluginName, "Liverydock") == 0,
+           std::string("display name ") + record->pluginName);
     expect(std::strcmp(record->pluginVersion, argv[2]) == 0, std::string("version ") + record->pluginVersion);
     expect(record->pluginType == 1, "plugin type " + std::to_string(record->pluginType));
     expect(record->initializeFunc == get_plugin, "initializeFunc is getPlugin");
@@ -71,8 +72,9 @@ int main(int argc, char** argv) {
     // The object's life without a host: created, the same handle again, released.
     using Handle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
     auto* handle = reinterpret_cast<Handle*>(get_plugin());
-    expect(handle != nullptr && *handle != nullptr && get_plugin() == reinterpret_cast<std::uintptr_t>(handle),
-           "getPlugin gives one handle holding an object");
+    expect(
+        handle != nullptr && *handle != nullptr && get_plugin() == reinterpret_cast<std::uintptr_t>(handle),
+        "getPlugin gives one handle holding an object");
     delete_me();
     expect(handle == nullptr || *handle == nullptr, "deleteMe empties the handle");
   }

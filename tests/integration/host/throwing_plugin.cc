@@ -1,5 +1,6 @@
 // A plugin library for the host tests whose console commands throw: the host must report each throw
 // on one line and keep running. Its entry points come from BAKKESMOD_PLUGIN, as most plugins' do.
+// Built a second time with AS_BUILT_FOR_API_94, as if against an older SDK: the host must refuse it.
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -7,6 +8,11 @@
 #include <vector>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
+
+#if defined(AS_BUILT_FOR_API_94)
+#undef BAKKESMOD_PLUGIN_API_VERSION
+#define BAKKESMOD_PLUGIN_API_VERSION 94
+#endif
 
 class ThrowingPlugin : public BakkesMod::Plugin::BakkesModPlugin {
  public:
