@@ -3,7 +3,9 @@
 // the game, game results arriving (also after their connection closed), time limits for the game,
 // sends of any size, the clock jumping, deadlines expiring, a stop. A model of each connection beside
 // it checks the properties: never more than the limit open; never evicted before a read attempt, nor
-// while its request is with the gate or the game; each complete request handed to the gate once, with
+// while its request is with the gate or the game, and always the one whose loss costs least (a reader
+// past its fair chance, the writer that sent least, an answer already out, a reader still within its
+// fair chance, in that order); each complete request handed to the gate once, with
 // exactly its bytes; a parked connection answered at most once; every answer written once, in order
 // and in full before its lingering close; no order for a closed id.
 #include <algorithm>
@@ -35,7 +37,9 @@ struct Model {
   std::string expected;   // the answer once there is one
   std::size_t written = 0;
   std::size_t dropped = 0;
-  bool read_tried = false;
+  std::uint64_t order = 0;  // accept order
+  http::Millis accepted_at = 0;
+  http::Millis tried_at = http::kNever;  // the latest read attempt
   bool input_ended = false;
   int handed_to_gate = 0;
   int answers = 0;
@@ -74,6 +78,34 @@ std::string_view fragment(Input& in) {
   return in.bytes(pick % 64);
 }
 
+constexpr http::Millis kFairChance = http::ConnectionLimits{}.fair_chance;
+
+void mark_tried(Model& m, http::Millis at) {
+  if (m.tried_at == http::kNever || at > m.tried_at) m.tried_at = at;
+}
+
+// The eviction rules, stated apart from the table's code: lower goes first; kKept never goes.
+constexpr int kKept = 4;
+int eviction_rank(const Model& m) {
+  switch (m.phase) {
+    case Phase::reading:
+      if (m.tried_at == http::kNever) return kKept;
+      return m.tried_at - m.accepted_at >= kFairChance ? 0 : 3;
+    case Phase::writing:
+      return 1;
+    case Phase::discarding:
+      return 2;
+    default:
+      return kKept;
+  }
+}
+
+// Whether `a` goes before `b` (both open, both of the same rank).
+bool evicted_before(const Model& a, const Model& b) {
+  if (eviction_rank(a) == 1 && a.written != b.written) return a.written < b.written;
+  return a.order < b.order;
+}
+
 enum class Step { add, receive, fail, gate, send, clock, expire, stop, tried, end, game, due };
 constexpr int kSteps = 12;
 
@@ -96,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   http::ConnectionTable table;
   Model model[kIds];
   http::Millis now = 0;
+  std::uint64_t accepted = 0;
 
   while (!in.empty()) {
     const Step step = static_cast<Step>(in.byte() % kSteps);
@@ -104,22 +137,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (step) {
       case Step::add: {
         const bool could = !m.open && table.can_add();
+        // The one the rules pick, should the table be full.
+        const Model* pick = nullptr;
+        for (const Model& o : model) {
+          if (!o.open || eviction_rank(o) == kKept) continue;
+          if (pick == nullptr || eviction_rank(o) < eviction_rank(*pick) ||
+              (eviction_rank(o) == eviction_rank(*pick) && evicted_before(o, *pick)))
+            pick = &o;
+        }
+        FUZZ_CHECK(could == (!m.open && (table.open_count() < kMaxOpen || pick != nullptr)));
         FUZZ_CHECK(table.add(id, now) == could);
         if (could) {
+          for (const Order& order : table.take_orders()) {  // the eviction, if any
+            FUZZ_CHECK(order.kind == Order::close && pick != nullptr && &model[order.id] == pick);
+            model[order.id].open = false;
+          }
           m = Model{};
           m.open = true;
+          m.order = accepted++;
+          m.accepted_at = now;
         }
         break;
       }
       case Step::tried:
-        table.read_tried(id);
-        if (m.open) m.read_tried = true;
+        table.read_tried(id, now);
+        if (m.open) mark_tried(m, now);
         break;
       case Step::receive: {
         const std::string_view bytes = fragment(in);
         table.received(id, bytes, now);
         if (!m.open || bytes.empty()) break;
-        m.read_tried = true;
+        mark_tried(m, now);
         if (m.phase == Phase::reading) {
           m.delivered += bytes;
           if (m.delivered.size() > 65536) {
@@ -219,9 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
       }
       switch (step) {
-        case Step::add:  // eviction: only after a read attempt, never a request with the gate or game
-          FUZZ_CHECK(o.read_tried);
-          FUZZ_CHECK(o.phase == Phase::reading || o.phase == Phase::discarding || o.phase == Phase::writing);
+        case Step::add:  // evictions are checked, and taken, where the connection is added
+          FUZZ_CHECK(false);
           break;
         case Step::receive:
           FUZZ_CHECK(o.phase != Phase::reading && o.phase != Phase::complete && o.dropped > (1u << 20));

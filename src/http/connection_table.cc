@@ -32,32 +32,43 @@ const ConnectionTable::Connection* ConnectionTable::find(ConnectionId id) const 
   return nullptr;
 }
 
-// Rank 0: reading and read at least once, so a burst of new connections cannot evict one another
-// before any of them could send. Rank 1: discarding; its answer is out. Rank 2: writing; when the
-// table is full of writers, the one that has moved least loses least. Within a rank the oldest goes
-// (for writers: the fewest bytes sent, then the oldest).
+// Ranks, lowest evicted first. 0: reading, and read after its fair chance: a client that had time to
+// send its request and has not. 1: writing; when the table is full of writers, the one that has moved
+// least loses least, and it has not had its answer yet. 2: discarding; its answer is out, but a close
+// with its later bytes unread would reset it and could destroy what it has not read. 3: reading, read,
+// and still within its fair chance: evicting it costs a client that is on time its answer. kKept:
+// never read (a burst of new connections cannot evict one another before any of them could send), or
+// its request is with the gate or the game.
+constexpr int kKept = 4;
+
+int ConnectionTable::eviction_rank(const Connection& c) const {
+  switch (c.phase) {
+    case Phase::reading:
+      if (c.tried_at == kNever) return kKept;
+      return c.tried_at - c.accepted_at >= limits_.fair_chance ? 0 : 3;
+    case Phase::writing:
+      return 1;
+    case Phase::discarding:
+      return 2;
+    case Phase::complete:
+    case Phase::awaiting_game:
+      break;
+  }
+  return kKept;
+}
+
+// Within a rank the one accepted first goes; among writers, the one that has sent the fewest bytes.
 const ConnectionTable::Connection* ConnectionTable::eviction_candidate() const {
-  const auto rank = [](const Connection& c) {
-    if (c.phase == Phase::reading) return c.read_tried ? 0 : 3;
-    if (c.phase == Phase::discarding) return 1;
-    if (c.phase == Phase::writing) return 2;
-    return 3;
-  };
   const Connection* best = nullptr;
+  int best_rank = kKept;
   for (const Connection& c : connections_) {
-    const int r = rank(c);
-    if (r == 3) continue;
-    if (best == nullptr) {
+    const int r = eviction_rank(c);
+    if (r == kKept || r > best_rank) continue;
+    const bool better = best == nullptr || r < best_rank ||
+                        (r == 1 && c.count != best->count ? c.count < best->count : c.order < best->order);
+    if (better) {
       best = &c;
-      continue;
-    }
-    const int best_rank = rank(*best);
-    if (r != best_rank) {
-      if (r < best_rank) best = &c;
-    } else if (r == 2 && c.count != best->count) {
-      if (c.count < best->count) best = &c;
-    } else if (c.order < best->order) {
-      best = &c;
+      best_rank = r;
     }
   }
   return best;
@@ -86,8 +97,12 @@ bool ConnectionTable::add(ConnectionId id, Millis now) {
   return true;
 }
 
-void ConnectionTable::read_tried(ConnectionId id) {
-  if (Connection* c = find(id)) c->read_tried = true;
+void ConnectionTable::mark_tried(Connection& c, Millis at) {
+  if (c.tried_at == kNever || at > c.tried_at) c.tried_at = at;
+}
+
+void ConnectionTable::read_tried(ConnectionId id, Millis at) {
+  if (Connection* c = find(id)) mark_tried(*c, at);
 }
 
 void ConnectionTable::drop_input(Connection& c, std::size_t size) {
@@ -98,7 +113,7 @@ void ConnectionTable::drop_input(Connection& c, std::size_t size) {
 void ConnectionTable::received(ConnectionId id, std::string_view bytes, Millis now) {
   Connection* c = find(id);
   if (c == nullptr || bytes.empty()) return;
-  c->read_tried = true;
+  mark_tried(*c, now);
   if (c->phase != Phase::reading) {
     if (c->phase != Phase::complete) drop_input(*c, bytes.size());
     return;

@@ -30,6 +30,9 @@ struct ConnectionLimits {
   Millis no_progress = 3000;            // reading or writing without a byte moved: closed
   Millis overall = 10000;               // from accept to a complete request
   Millis discard_time = 1000;           // after an answer, how long what still arrives is discarded
+  // A reading connection is a fair target for eviction only once a read was tried this long after
+  // its accept: a client sends its request right behind its connect, but a busy client may be late.
+  Millis fair_chance = 1000;
   std::size_t discard_bytes = 1 << 20;  // ... and how much of it
   // The listener's (not the table's): connections the system holds before the worker accepts them;
   // 0 asks for the platform's maximum.
@@ -69,16 +72,19 @@ class ConnectionTable {
   // Takes a new connection. When the table is full it first evicts (see evict_one). Returns false,
   // changing nothing, when no room can be made (see can_add) or `id` is already open.
   bool add(ConnectionId id, Millis now);
-  // Orders closed the connection that may best be evicted: one that is reading and has been read at
-  // least once, the one waiting longest without a complete request; else the oldest discarding; else
-  // the writer that has sent the fewest bytes. A connection never read, one whose request is with the
-  // gate or the game, is never evicted. Returns false when there is none.
+  // Orders closed the connection whose loss costs least, so that eviction never takes an answer
+  // already written nor a request that had no fair chance to arrive: first a reading connection that
+  // had its fair chance (the one accepted first); else the writer that has sent the fewest bytes;
+  // else the oldest discarding one; only then a reading connection still within its fair chance (the
+  // one accepted first). A connection never read, one whose request is with the gate or the game, is
+  // never evicted. Returns false when there is none.
   bool evict_one();
 
-  // `id` has been read at least once: the worker watched it through a wait in which its bytes could
-  // arrive and be read. From now on it may be evicted.
-  void read_tried(ConnectionId id);
-  // Bytes read from `id`. Reading: appended; past `largest_request` the 413 answer replaces the
+  // `id` has been read: the worker watched it through a wait that began at `at`, so whatever the
+  // client had sent by then has been read. From now on it may be evicted, and once a read was tried
+  // `fair_chance` after its accept it goes before any answer.
+  void read_tried(ConnectionId id, Millis at);
+  // Bytes read from `id` (a read tried at `now`). Reading: appended; past `largest_request` the 413 answer replaces the
   // request, otherwise the framing may make it complete. Awaiting the game, writing or discarding:
   // counted and dropped, and past `discard_bytes` the connection is ordered closed.
   void received(ConnectionId id, std::string_view bytes, Millis now);
@@ -139,7 +145,7 @@ class ConnectionTable {
     std::shared_ptr<const std::string> body;  // the answer's shared body while writing, if any
     std::size_t count = 0;                    // bytes sent while writing
     std::size_t dropped = 0;                  // bytes dropped after the request was complete
-    bool read_tried = false;
+    Millis tried_at = kNever;  // the latest read tried, if any
     bool input_ended = false;
     bool too_large = false;  // the answer is the 413
   };
@@ -149,6 +155,8 @@ class ConnectionTable {
   Millis deadline(const Connection& c) const;
   void close(ConnectionId id);
   const Connection* eviction_candidate() const;
+  int eviction_rank(const Connection& c) const;
+  void mark_tried(Connection& c, Millis at);
   void drop_input(Connection& c, std::size_t size);
 
   ConnectionLimits limits_;

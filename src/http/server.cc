@@ -109,11 +109,12 @@ void Server::run() {
       continue;
     }
     const Millis woke_at = now_ms();
-    // Every connection watched for input has now had a wait in which its bytes could arrive and be
-    // seen: from now on it may be evicted. (A read right after the accept does not count: a client
-    // that sends just behind the handshake must not lose its place to the next connect of a burst.)
+    // Every connection watched for input has now had a wait that saw whatever it had sent when the
+    // wait began: from now on it may be evicted (see ConnectionTable::evict_one). A read right after
+    // the accept is no such wait: a client that sends just behind the handshake must not lose its
+    // place to the next connect of a burst.
     for (std::size_t i = first_connection; i < watches.size(); ++i) {
-      if (!watches[i].write) table_.read_tried(watches[i].socket);
+      if (!watches[i].write) table_.read_tried(watches[i].socket, before);
     }
     if (watches[0].ready) {
       if (stopping_.load()) break;

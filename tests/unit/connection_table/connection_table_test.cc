@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,57 +199,112 @@ TEST(ConnectionTable, DeadlinesCloseWithoutAnAnswer) {
 TEST(ConnectionTable, AFullTableEvictsTheLongestWaitingIncompleteConnection) {
   ConnectionTable table;
   // 0 and 1 are being answered, 2 has a complete request, 3 was never read; 4..63 are reading and
-  // were read, 4 the oldest of them.
+  // had their fair chance, 4 the oldest of them.
   for (ConnectionId id = 0; id < 64; ++id) {
     ASSERT_TRUE(table.add(id, static_cast<Millis>(id)));
-    if (id != 3) table.read_tried(id);
+    if (id != 3) table.read_tried(id, 1100);
   }
   answer(table, 0, "x", 0);  // wrong phase: ignored
   table.received(0, kGet, 100);
   answer(table, 0, "HTTP/1.1 200 OK\r\n\r\n", 100);
   table.received(1, std::string(65537, 'x'), 100);
   table.received(2, kGet, 100);
-  EXPECT_TRUE(table.add(64, 200));
+  EXPECT_TRUE(table.add(64, 1200));
   EXPECT_EQ(table.take_orders(), closes(4));
   EXPECT_EQ(table.open_count(), 64u);
-  EXPECT_FALSE(table.add(64, 200)) << "an id that is open is not taken twice";
+  EXPECT_FALSE(table.add(64, 1200)) << "an id that is open is not taken twice";
 }
 
-TEST(ConnectionTable, EvictionRules) {
+// Eviction takes what costs least first: a reader that had its fair chance, then the writer that has
+// sent least, then an answer already out, and only last a reader that may still be on its way.
+TEST(ConnectionTable, EvictionTakesWhatCostsLeastFirst) {
   const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
-  // Connections never read: a burst of new ones cannot evict one another, so the table stops taking.
-  ConnectionTable fresh(ConnectionLimits{2});
-  fresh.add(1, 0);
-  fresh.add(2, 0);
-  EXPECT_FALSE(fresh.can_add());
-  EXPECT_FALSE(fresh.evict_one());
-  fresh.read_tried(2);
-  EXPECT_TRUE(fresh.add(3, 1));
-  EXPECT_EQ(fresh.take_orders(), closes(2));
-
-  // Complete or parked requests are never taken.
-  ConnectionTable busy(ConnectionLimits{2});
-  busy.add(1, 0);
-  busy.add(2, 0);
-  busy.received(1, kGet, 0);
-  busy.received(2, kGet, 0);
-  busy.park(2, 5000);
-  EXPECT_FALSE(busy.can_add());
-  EXPECT_FALSE(busy.add(3, 0));
-  EXPECT_TRUE(busy.take_orders().empty());
-
-  // A table full of writers gives up the one that has sent least.
-  ConnectionTable writers(ConnectionLimits{3});
-  for (ConnectionId id = 1; id <= 3; ++id) {
-    writers.add(id, 0);
-    writers.received(id, kGet, 0);
-    answer(writers, id, head, 0);
+  ConnectionTable table(ConnectionLimits{9});
+  // 1, 2: read at 999 and 1000 ms after their accept; 3, 4: writers that sent 9 and 2 bytes; 5:
+  // discarding; 6: never read; 7: complete; 8: parked; 9: reading and read once, but only just
+  // now, 1 ms after its accept.
+  for (ConnectionId id = 1; id <= 9; ++id) table.add(id, 0);
+  table.read_tried(1, 999);
+  table.read_tried(2, 1000);
+  for (ConnectionId id : {3, 4, 5}) {
+    table.received(id, kGet, 0);
+    answer(table, id, head, 0);
   }
-  writers.sent(1, 5, 1);
-  writers.sent(2, 2, 1);
-  writers.sent(3, 9, 1);
-  EXPECT_TRUE(writers.add(4, 2));
-  EXPECT_EQ(writers.take_orders(), closes(2));
+  table.sent(3, 9, 1);
+  table.sent(4, 2, 1);
+  table.sent(5, head.size(), 1);
+  EXPECT_EQ(table.take_orders(), shuts(5));
+  table.received(7, kGet, 0);
+  table.received(8, kGet, 0);
+  table.park(8, 5000);
+  table.read_tried(9, 1);
+
+  std::vector<ConnectionId> evicted;
+  while (table.evict_one()) {
+    for (const Order& order : table.take_orders()) evicted.push_back(order.id);
+  }
+  EXPECT_EQ(evicted, (std::vector<ConnectionId>{2, 4, 3, 5, 1, 9}));
+  EXPECT_EQ(table.open_count(), 3u) << "never read, complete and parked are kept";
+  table.read_tried(6, 1);
+  EXPECT_TRUE(table.evict_one()) << "once read, it may go";
+  EXPECT_EQ(table.take_orders(), closes(6));
+  // A burst of new connections cannot evict one another before any of them is read: the table stops
+  // taking.
+  for (ConnectionId id = 10; id < 17; ++id) ASSERT_TRUE(table.add(id, 2));
+  EXPECT_FALSE(table.can_add());
+  EXPECT_FALSE(table.add(17, 2));
+  EXPECT_TRUE(table.take_orders().empty());
+}
+
+// Once, with 64 slow readers of a large answer in the table, 10 clients that connected at once got
+// 7 answers: a client that had not yet sent its request was evictable after one wait of the worker,
+// which returned at once, and the evicted readers took its place when they reconnected.
+TEST(ConnectionTable, HonestClientsAreAnsweredBesideSlowReaders) {
+  const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+  const auto document = std::make_shared<const std::string>(1 << 20, 'd');
+  ConnectionTable table;
+  Millis now = 0;
+  ConnectionId next_reader = 100;
+  const auto add_reader = [&] {
+    const ConnectionId id = next_reader++;
+    ASSERT_TRUE(table.add(id, now));
+    table.received(id, kGet, now);
+    table.answer(id, head, document, now);
+    table.sent(id, 100000 + id, now);  // each has read a little, none the same
+  };
+  for (int i = 0; i < 64; ++i) add_reader();
+  std::vector<ConnectionId> evicted;
+  const auto collect = [&] {
+    for (const Order& order : table.take_orders()) {
+      if (order.kind == Order::close) evicted.push_back(order.id);
+    }
+  };
+
+  now = 3000;
+  for (ConnectionId honest = 1; honest <= 10; ++honest) ASSERT_TRUE(table.add(honest, now));
+  collect();
+  ASSERT_EQ(evicted.size(), 10u);
+  // The worker waits (it returns at once: the writers are ready) before any request is in; then every
+  // reader it evicted reconnects, and their requests go to the game.
+  for (ConnectionId honest = 1; honest <= 10; ++honest) table.read_tried(honest, now + 1);
+  now += 2;
+  for (int i = 0; i < 10; ++i) add_reader();
+  collect();
+  // The requests arrive, are answered and lingered on; more readers reconnect meanwhile.
+  for (ConnectionId honest = 1; honest <= 10; ++honest) {
+    table.received(honest, kGet, now);
+    ASSERT_EQ(table.next_complete(), honest);
+    answer(table, honest, head, now);
+    table.sent(honest, head.size(), now);
+    EXPECT_EQ(table.take_orders(), shuts(honest));
+    add_reader();
+    collect();
+  }
+  for (ConnectionId honest = 1; honest <= 10; ++honest) {
+    EXPECT_EQ(table.phase(honest), Phase::discarding) << honest;
+    EXPECT_EQ(std::count(evicted.begin(), evicted.end(), honest), 0) << honest;
+  }
+  EXPECT_EQ(evicted.size(), 30u) << "every new connection took a reader's place";
 }
 
 // A closed id is forgotten: later events for it change nothing and give no orders, and the same
