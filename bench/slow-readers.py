@@ -4,9 +4,9 @@
 Each slow reader asks for a 128 KiB receive buffer, reads 256 KiB every 0.5 s and reconnects when
 closed, so the server's table is full of writers. Once they have read for 3 s, ten honest clients
 connect at the same moment; each must have its whole 200 answer within 5 s. Prints, per round, how
-many were answered, their p99 (of 10: the slowest), how the others failed, and the host's peak
-resident memory; then the median of each figure with its spread. Run it inside its own network
-namespace, on the release build:
+many readers were mid-answer when the ten connected, how many of the ten were answered, their p99
+(of 10: the slowest), how the others failed, and the host's peak resident memory; then the median
+of each figure with its spread. Run it inside its own network namespace, on the release build:
 
     unshare -n bash -c 'ip link set lo up; bench/slow-readers.py build/release/liverydock-host GARAGE 3'
 
@@ -39,8 +39,9 @@ def rss_mb(pid):
     return 0
 
 
-def slow_reader(stop):
+def slow_reader(stop, reading, index):
     while not stop.is_set():
+        reading[index] = False
         try:
             with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
                 s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 128 * 1024)
@@ -50,6 +51,7 @@ def slow_reader(stop):
                 while not stop.is_set():
                     if not s.recv(256 * 1024):
                         break
+                    reading[index] = True
                     stop.wait(0.5)
         except OSError:
             stop.wait(0.1)
@@ -95,7 +97,8 @@ def one_round(program, garage):
         time.sleep(0.3)
         peak = [rss_mb(host.pid)]
         stop = threading.Event()
-        readers = [threading.Thread(target=slow_reader, args=(stop,)) for _ in range(64)]
+        reading = [False] * 64
+        readers = [threading.Thread(target=slow_reader, args=(stop, reading, i)) for i in range(64)]
         for t in readers:
             t.start()
 
@@ -107,6 +110,7 @@ def one_round(program, garage):
         sampler = threading.Thread(target=sample)
         sampler.start()
         time.sleep(3)
+        mid_answer = sum(reading)
         start_line = threading.Barrier(HONEST)
         results = [None] * HONEST
         clients = [threading.Thread(target=honest, args=(start_line, results, i)) for i in range(HONEST)]
@@ -120,7 +124,7 @@ def one_round(program, garage):
         answered = sum(outcome == "answered" for _, outcome in results)
         worst = max(elapsed for elapsed, _ in results) * 1000
         failures = collections.Counter(outcome for _, outcome in results if outcome != "answered")
-        return answered, worst, peak[0], failures
+        return answered, worst, peak[0], failures, mid_answer
     finally:
         host.stdin.write("quit\n")
         host.stdin.flush()
@@ -132,11 +136,12 @@ def main():
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     rows = []
     for number in range(rounds):
-        answered, worst, peak, failures = one_round(program, garage)
+        answered, worst, peak, failures, mid_answer = one_round(program, garage)
         rows.append((answered, worst, peak))
         others = ", ".join("%d %s" % (n, what) for what, n in sorted(failures.items())) or "none lost"
-        print("round %d: honest answered %d/%d (%s), p99 (of %d: the slowest) %.1f ms, host peak RSS %.0f MB"
-              % (number, answered, HONEST, others, HONEST, worst, peak), flush=True)
+        print("round %d: %d of 64 readers mid-answer; honest answered %d/%d (%s), p99 (of %d: the slowest) "
+              "%.1f ms, host peak RSS %.0f MB" % (number, mid_answer, answered, HONEST, others, HONEST, worst, peak),
+              flush=True)
     for i, name in enumerate(("answered", "p99 ms", "peak RSS MB")):
         values = [r[i] for r in rows]
         print("%-12s median %.1f [%.1f-%.1f]" % (name, statistics.median(values), min(values), max(values)))

@@ -1,20 +1,26 @@
 // Fuzzes the server's connection table the way the worker drives it: connections taken, read attempts,
-// bytes arriving in any split, peers ending or failing, the gate answering or parking a request for
-// the game, game results arriving (also after their connection closed), time limits for the game,
-// sends of any size, the clock jumping, deadlines expiring, a stop. A model of each connection beside
+// bytes arriving in any split, peers ending or failing, the gate answering or parking a request with
+// its job, game results arriving (also after their connection closed), time limits for the game
+// (given up on with an answer, or waited for without limit), sends of any size, the clock jumping,
+// deadlines expiring, a stop. A model of each connection beside
 // it checks the properties: never more than the limit open; never evicted before a read attempt, nor
 // while its request is with the gate or the game, and always the one whose loss costs least (a reader
 // past its fair chance, the writer that sent least, an answer already out, a reader still within its
 // fair chance, in that order); each complete request handed to the gate once, with
-// exactly its bytes; a parked connection answered at most once; every answer written once, in order
+// exactly its bytes; a parked connection answered at most once, holding its own job and origin until
+// then and named due exactly when its limit has passed; its job abandoned exactly when it closes
+// unanswered; every answer written once, in order
 // and in full before its lingering close; no order for a closed id.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "http/connection_table.h"
@@ -37,7 +43,10 @@ struct Model {
   std::string expected;   // the answer once there is one
   std::size_t written = 0;
   std::size_t dropped = 0;
-  std::uint64_t order = 0;  // accept order
+  std::uint64_t order = 0;             // accept order
+  std::shared_ptr<http::Pending> job;  // awaiting the game: what it waits for, until when
+  std::string origin;
+  http::Millis until = http::kNever;
   http::Millis accepted_at = 0;
   http::Millis tried_at = http::kNever;  // the latest read attempt
   bool input_ended = false;
@@ -78,6 +87,15 @@ std::string_view fragment(Input& in) {
   return in.bytes(pick % 64);
 }
 
+// A parked request's job; the table holds it and never calls it.
+struct HeldJob : http::Pending {
+  std::int64_t time_limit_ms() const override { return 5000; }
+  void notify_when_done(std::function<void()>) override {}
+  std::optional<http::SharedResponse> result() override { return std::nullopt; }
+  std::optional<http::SharedResponse> give_up() override { return std::nullopt; }
+  void abandon() override {}
+};
+
 constexpr http::Millis kFairChance = http::ConnectionLimits{}.fair_chance;
 
 void mark_tried(Model& m, http::Millis at) {
@@ -115,6 +133,7 @@ void give_answer(http::ConnectionTable& table, Model& m, ConnectionId id, std::s
   m.expected = head + (body ? *body : "");
   m.written = 0;
   m.phase = Phase::writing;
+  m.job.reset();
   ++m.answers;
   table.answer(id, std::move(head), body, now);
 }
@@ -150,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (could) {
           for (const Order& order : table.take_orders()) {  // the eviction, if any
             FUZZ_CHECK(order.kind == Order::close && pick != nullptr && &model[order.id] == pick);
+            FUZZ_CHECK(order.abandoned == nullptr);
             model[order.id].open = false;
           }
           m = Model{};
@@ -199,10 +219,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const std::uint8_t how = in.byte() % 4;
           if (how == 0) {
             c.phase = Phase::awaiting_game;
-            table.park(*next, now + 5000);
+            c.job = std::make_shared<HeldJob>();
+            c.origin = "origin " + std::to_string(*next);
+            c.until = now + 5000;
+            table.park(*next, c.job, c.origin, c.until);
           } else if (how == 1 && in.byte() % 4 == 0) {
             // An empty answer from the gate: the connection is simply closed.
             c.expected.clear();
+            c.job.reset();
             c.phase = Phase::writing;
             ++c.answers;
             table.answer(*next, "", nullptr, now);
@@ -221,17 +245,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           table.answer(id, "late game answer", document, now);
         }
         break;
-      case Step::due:
-        for (const ConnectionId due : table.due_for_game(now)) {
-          Model& d = model[due];
-          FUZZ_CHECK(d.open && d.phase == Phase::awaiting_game);
+      case Step::due: {
+        // Exactly the parked connections past their limit, each with its own job and origin; each is
+        // given up on: answered (its job withdrawn), or waited for without limit (its job started).
+        const std::vector<http::ParkedRequest> due = table.due_for_game(now);
+        std::size_t expected_due = 0;
+        for (const Model& o : model)
+          expected_due += o.open && o.phase == Phase::awaiting_game && o.until <= now;
+        FUZZ_CHECK(due.size() == expected_due);
+        for (const http::ParkedRequest& parked : due) {
+          Model& d = model[parked.id];
+          FUZZ_CHECK(d.open && d.phase == Phase::awaiting_game && d.until <= now);
+          FUZZ_CHECK(parked.job == d.job && parked.origin == d.origin);
           if (in.byte() % 2) {
-            give_answer(table, d, due, "503", nullptr, now);
+            give_answer(table, d, parked.id, "503", nullptr, now);
           } else {
-            table.park(due, http::kNever);  // its task has started: waited for
+            table.wait_without_limit(parked.id);
+            d.until = http::kNever;
           }
         }
         break;
+      }
       case Step::send: {
         const std::string_view rest = table.unsent(id);
         if (m.open && m.phase == Phase::writing) {
@@ -259,6 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Order& order : table.take_orders()) {
       Model& o = model[order.id];
       FUZZ_CHECK(order.id < kIds && o.open);
+      // A job goes out with its connection's close, and only when that connection still awaited it.
+      FUZZ_CHECK(order.abandoned == (order.kind == Order::close ? o.job : nullptr));
       if (order.kind == Order::shut_send) {
         // The lingering close, once an answer has been written in full to a peer still sending.
         FUZZ_CHECK(step == Step::send && o.phase == Phase::writing && !o.input_ended);
@@ -297,6 +333,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       o.open = false;
     }
 
+    std::size_t parked = 0;
+    for (const http::ParkedRequest& p : table.parked()) {
+      FUZZ_CHECK(p.id < kIds && model[p.id].open && model[p.id].phase == Phase::awaiting_game);
+      FUZZ_CHECK(p.job == model[p.id].job && p.origin == model[p.id].origin);
+      ++parked;
+    }
     std::size_t open = 0;
     for (ConnectionId i = 0; i < kIds; ++i) {
       FUZZ_CHECK(model[i].answers <= 1);
@@ -305,9 +347,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
       }
       ++open;
+      parked -= model[i].phase == Phase::awaiting_game;
       FUZZ_CHECK(table.phase(i) == model[i].phase);
     }
     FUZZ_CHECK(open == table.open_count() && open <= kMaxOpen);
+    FUZZ_CHECK(parked == 0);
   }
   return 0;
 }

@@ -159,12 +159,19 @@ std::string_view ConnectionTable::request(ConnectionId id) const {
   return c->bytes;
 }
 
-void ConnectionTable::park(ConnectionId id, Millis until) {
+void ConnectionTable::park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until) {
   Connection* c = find(id);
-  if (c == nullptr || (c->phase != Phase::complete && c->phase != Phase::awaiting_game)) return;
-  if (c->phase == Phase::complete) c->bytes = std::string();  // the request is no longer needed
+  if (c == nullptr || c->phase != Phase::complete || job == nullptr) return;
+  c->bytes = std::string();  // the request is no longer needed
   c->phase = Phase::awaiting_game;
+  c->job = std::move(job);
+  c->origin = std::move(origin);
   c->until = until;
+}
+
+void ConnectionTable::wait_without_limit(ConnectionId id) {
+  Connection* c = find(id);
+  if (c != nullptr && c->phase == Phase::awaiting_game) c->until = kNever;
 }
 
 void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<const std::string> body,
@@ -172,9 +179,12 @@ void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<
   Connection* c = find(id);
   if (c == nullptr || (c->phase != Phase::complete && c->phase != Phase::awaiting_game)) return;
   if (answer_size(head, body) == 0) {
+    c->job.reset();  // answered, if with nothing: no longer abandoned
     close(id);
     return;
   }
+  c->job.reset();
+  c->origin = std::string();
   c->bytes = std::move(head);
   c->body = std::move(body);
   c->count = 0;
@@ -242,10 +252,14 @@ void ConnectionTable::expire(Millis now) {
   for (ConnectionId id : due) close(id);
 }
 
-std::vector<ConnectionId> ConnectionTable::due_for_game(Millis now) const {
-  std::vector<ConnectionId> due;
+// Every limit, kNever included, is at or before kNever.
+std::vector<ParkedRequest> ConnectionTable::parked() const { return due_for_game(kNever); }
+
+std::vector<ParkedRequest> ConnectionTable::due_for_game(Millis now) const {
+  std::vector<ParkedRequest> due;
   for (const Connection& c : connections_) {
-    if (c.phase == Phase::awaiting_game && c.until <= now) due.push_back(c.id);
+    if (c.phase == Phase::awaiting_game && c.until <= now)
+      due.push_back(ParkedRequest{c.id, c.job, c.origin});
   }
   return due;
 }
@@ -287,8 +301,9 @@ void ConnectionTable::close(ConnectionId id) {
   const auto it = std::find_if(connections_.begin(), connections_.end(),
                                [id](const Connection& c) { return c.id == id; });
   if (it == connections_.end()) return;
+  std::shared_ptr<Pending> abandoned = std::move(it->job);
   connections_.erase(it);
-  orders_.push_back(Order{Order::close, id});
+  orders_.push_back(Order{Order::close, id, std::move(abandoned)});
 }
 
 }  // namespace http

@@ -1,9 +1,10 @@
 // The server's connection table: what each open connection is doing (reading its request, waiting for
-// the gate, awaiting the game, having its answer written, discarding what arrives after the answer),
-// with the table limit, the eviction rules and every deadline. Pure bookkeeping on a clock the caller
-// passes in: the worker thread does the system calls and carries out the closes this table orders, and
-// a fuzz target drives it with arbitrary arrivals. Used by one thread at a time; never throws except
-// std::bad_alloc.
+// the gate, awaiting the game with the job it waits for, having its answer written, discarding what
+// arrives after the answer), with the table limit, the eviction rules and every deadline. Pure
+// bookkeeping on a clock the caller passes in: it holds a parked request's job but never calls it;
+// the worker thread does the system calls, runs the jobs and carries out the orders this table
+// gives, and a fuzz target drives it with arbitrary arrivals. Used by one thread at a time; never
+// throws except std::bad_alloc.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/handler.h"
 #include "http/refusal_counts.h"
 
 namespace http {
@@ -47,13 +49,23 @@ enum class Phase {
   discarding,     // the answer was sent and the sending side shut; reading and dropping what arrives
 };
 
-// What the worker must do to a socket. After `close` the id is no longer in the table.
+// What the worker must do to a socket. After `close` the id is no longer in the table; the close of
+// a connection still awaiting its job carries that job, which nobody waits for any more: the worker
+// abandons it.
 struct Order {
   enum Kind { close, shut_send } kind;
   ConnectionId id;
+  std::shared_ptr<Pending> abandoned = nullptr;
 };
 
 inline bool operator==(const Order& a, const Order& b) { return a.kind == b.kind && a.id == b.id; }
+
+// A connection awaiting the game, and what it waits for.
+struct ParkedRequest {
+  ConnectionId id;
+  std::shared_ptr<Pending> job;  // never null
+  std::string origin;            // the request's Origin, echoed by the finished answer
+};
 
 // One socket the worker waits on, and for what.
 struct Interest {
@@ -84,9 +96,9 @@ class ConnectionTable {
   // client had sent by then has been read. From now on it may be evicted, and once a read was tried
   // `fair_chance` after its accept it goes before any answer.
   void read_tried(ConnectionId id, Millis at);
-  // Bytes read from `id` (a read tried at `now`). Reading: appended; past `largest_request` the 413 answer replaces the
-  // request, otherwise the framing may make it complete. Awaiting the game, writing or discarding:
-  // counted and dropped, and past `discard_bytes` the connection is ordered closed.
+  // Bytes read from `id` (a read tried at `now`). Reading: appended; past `largest_request` the 413 answer
+  // replaces the request, otherwise the framing may make it complete. Awaiting the game, writing or
+  // discarding: counted and dropped, and past `discard_bytes` the connection is ordered closed.
   void received(ConnectionId id, std::string_view bytes, Millis now);
   // The peer shut its sending side. Reading or discarding: ordered closed. Awaiting the game or
   // writing: nothing more is read, and once the answer is sent it is closed without lingering.
@@ -99,12 +111,16 @@ class ConnectionTable {
   // The request bytes of a complete connection (valid until the next call that changes the table);
   // empty for any other id.
   [[nodiscard]] std::string_view request(ConnectionId id) const;
-  // The gate handed a complete connection's request to other work: it awaits it until `until` (then
-  // due_for_game names it). Also moves the limit of a connection already awaiting. Ignored otherwise.
-  void park(ConnectionId id, Millis until);
+  // The gate handed a complete connection's request to `job` (not null), to be answered with
+  // `origin`: the connection awaits it until `until`, then due_for_game names it. Ignored in other
+  // phases.
+  void park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until);
+  // The job of an awaiting connection has started: it is waited for with no limit.
+  void wait_without_limit(ConnectionId id);
   // The answer of a complete or awaiting connection: `head`, then `body` when not null (shared with
-  // other connections answered from the same document); it then waits to be written. An empty
-  // answer orders the connection closed. Ignored in other phases, so a late answer is dropped.
+  // other connections answered from the same document); it then waits to be written, and its job, if
+  // any, is let go. An empty answer orders the connection closed. Ignored in other phases, so a late
+  // answer is dropped.
   void answer(ConnectionId id, std::string head, std::shared_ptr<const std::string> body, Millis now);
 
   // The bytes of the answer still to send, in at most two parts (head rest, else body rest); empty
@@ -117,11 +133,15 @@ class ConnectionTable {
   // Orders closed every connection whose no-progress, overall or discard deadline has passed.
   // Connections awaiting the game are left to the caller (due_for_game).
   void expire(Millis now);
-  // Connections awaiting the game whose limit has passed at `now`.
-  [[nodiscard]] std::vector<ConnectionId> due_for_game(Millis now) const;
+  // Every connection awaiting the game, oldest first.
+  [[nodiscard]] std::vector<ParkedRequest> parked() const;
+  // Connections awaiting the game whose limit has passed at `now`: the caller gives up on their jobs
+  // (then answers them, or waits without limit).
+  [[nodiscard]] std::vector<ParkedRequest> due_for_game(Millis now) const;
   // The earliest deadline of any open connection; nothing when there is none.
   [[nodiscard]] std::optional<Millis> next_deadline() const;
-  // Orders every open connection closed (the server is stopping).
+  // Orders every open connection closed (the server is stopping), and every job still awaited
+  // abandoned.
   void close_all();
 
   // What to wait for on each open connection; none for a complete one, nor for one awaiting the game
@@ -143,9 +163,11 @@ class ConnectionTable {
     Millis until = kNever;  // awaiting the game: its limit; discarding: the end of the discard
     std::string bytes;      // the request while reading, the answer's head while writing
     std::shared_ptr<const std::string> body;  // the answer's shared body while writing, if any
+    std::shared_ptr<Pending> job;             // what it awaits while awaiting the game
+    std::string origin;                       // ... and the Origin its answer echoes
     std::size_t count = 0;                    // bytes sent while writing
     std::size_t dropped = 0;                  // bytes dropped after the request was complete
-    Millis tried_at = kNever;  // the latest read tried, if any
+    Millis tried_at = kNever;                 // the latest read tried, if any
     bool input_ended = false;
     bool too_large = false;  // the answer is the 413
   };

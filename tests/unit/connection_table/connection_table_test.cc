@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,13 +96,24 @@ TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenLingers) {
   }
 }
 
-// A parked request: its limit is the caller's to act on, bytes that still arrive are dropped, an end
-// of the peer's side is no failure, and an answer after the close changes nothing.
+// Work the table holds for a parked connection; the table never calls it.
+struct HeldJob : Pending {
+  std::int64_t time_limit_ms() const override { return 5000; }
+  void notify_when_done(std::function<void()>) override {}
+  std::optional<SharedResponse> result() override { return std::nullopt; }
+  std::optional<SharedResponse> give_up() override { return std::nullopt; }
+  void abandon() override {}
+};
+
+// A parked request: it holds its job and origin until answered, its limit is the caller's to act on,
+// bytes that still arrive are dropped, an end of the peer's side is no failure, and an answer after
+// the close changes nothing.
 TEST(ConnectionTable, AwaitingTheGame) {
   ConnectionTable table;
+  const auto job = std::make_shared<HeldJob>();
   table.add(6, 0);
   table.received(6, kGet, 10);
-  table.park(6, 5010);
+  table.park(6, job, "https://site.test", 5010);
   EXPECT_EQ(table.phase(6), Phase::awaiting_game);
   EXPECT_EQ(table.next_deadline(), 5010);
   table.received(6, "extra", 20);
@@ -108,23 +121,57 @@ TEST(ConnectionTable, AwaitingTheGame) {
   EXPECT_TRUE(table.interests().empty()) << "nothing more to read once the peer ended";
   table.expire(100000);
   EXPECT_TRUE(table.take_orders().empty()) << "the game's limit is not the table's to act on";
-  EXPECT_EQ(table.due_for_game(5009), std::vector<ConnectionId>{});
-  EXPECT_EQ(table.due_for_game(5010), std::vector<ConnectionId>{6});
-  table.park(6, kNever);  // its task started: waited for
+  EXPECT_TRUE(table.due_for_game(5009).empty());
+  {
+    const std::vector<ParkedRequest> due = table.due_for_game(5010);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].id, ConnectionId{6});
+    EXPECT_EQ(due[0].job, job);
+    EXPECT_EQ(due[0].origin, "https://site.test");
+  }
+  table.wait_without_limit(6);  // its job started: waited for
   EXPECT_EQ(table.next_deadline(), std::nullopt);
+  EXPECT_TRUE(table.due_for_game(100000).empty());
+  EXPECT_EQ(table.parked().size(), 1u);
   answer(table, 6, "HTTP/1.1 200 OK\r\n\r\n", 6000);
+  EXPECT_TRUE(table.parked().empty());
   table.sent(6, 19, 6000);
-  EXPECT_EQ(table.take_orders(), closes(6));
+  const std::vector<Order> orders = table.take_orders();
+  EXPECT_EQ(orders, closes(6));
+  EXPECT_EQ(job.use_count(), 1) << "an answered request lets its job go, and abandons nothing";
+  EXPECT_EQ(orders[0].abandoned, nullptr);
+}
 
-  // Dropped past 1 MiB while parked; an answer that comes after the close is ignored.
-  table.add(7, 0);
-  table.received(7, kGet, 0);
-  table.park(7, 5000);
-  table.received(7, std::string((1 << 20) + 1, 'x'), 1);
-  EXPECT_EQ(table.take_orders(), closes(7));
-  answer(table, 7, "late", 2);
-  EXPECT_TRUE(table.take_orders().empty());
-  EXPECT_EQ(table.phase(7), std::nullopt);
+// A parked connection that closes before its answer hands its job over to be abandoned, however it
+// closes; one that was answered, even with nothing, abandons nothing.
+TEST(ConnectionTable, AParkedConnectionClosedUnansweredAbandonsItsJob) {
+  struct Case {
+    const char* name;
+    void (*close)(ConnectionTable&, ConnectionId);
+    bool abandons;
+  };
+  const Case cases[] = {
+      {"the peer resets", [](ConnectionTable& t, ConnectionId id) { t.failed(id); }, true},
+      {"past 1 MiB dropped",
+       [](ConnectionTable& t, ConnectionId id) { t.received(id, std::string((1 << 20) + 1, 'x'), 1); }, true},
+      {"the server stops", [](ConnectionTable& t, ConnectionId) { t.close_all(); }, true},
+      {"an empty answer", [](ConnectionTable& t, ConnectionId id) { t.answer(id, "", nullptr, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectionTable table;
+    const auto job = std::make_shared<HeldJob>();
+    table.add(7, 0);
+    table.received(7, kGet, 0);
+    table.park(7, job, "", 5000);
+    c.close(table, 7);
+    const std::vector<Order> orders = table.take_orders();
+    ASSERT_EQ(orders, closes(7));
+    EXPECT_EQ(orders[0].abandoned, c.abandons ? job : nullptr);
+    answer(table, 7, "late", 2);
+    EXPECT_TRUE(table.take_orders().empty()) << "an answer after the close is ignored";
+    EXPECT_EQ(table.phase(7), std::nullopt);
+  }
 }
 
 // After a 413 the sending side is shut and what still comes is dropped, up to 1 MiB or 1 s.
@@ -236,7 +283,7 @@ TEST(ConnectionTable, EvictionTakesWhatCostsLeastFirst) {
   EXPECT_EQ(table.take_orders(), shuts(5));
   table.received(7, kGet, 0);
   table.received(8, kGet, 0);
-  table.park(8, 5000);
+  table.park(8, std::make_shared<HeldJob>(), "", 5000);
   table.read_tried(9, 1);
 
   std::vector<ConnectionId> evicted;
@@ -316,7 +363,8 @@ TEST(ConnectionTable, NothingIsTouchedAfterItIsClosed) {
   EXPECT_EQ(table.take_orders(), closes(4));
   table.received(4, kGet, 1);
   answer(table, 4, "x", 1);
-  table.park(4, 1);
+  table.park(4, std::make_shared<HeldJob>(), "", 1);
+  table.wait_without_limit(4);
   table.sent(4, 1, 1);
   table.failed(4);
   table.expire(100000);
