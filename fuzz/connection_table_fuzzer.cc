@@ -9,8 +9,9 @@
 // fair chance, in that order); each complete request handed to the gate once, with
 // exactly its bytes; a parked connection answered at most once, holding its own job and origin until
 // then and named due exactly when its limit has passed; its job abandoned exactly when it closes
-// unanswered; every answer written once, in order
-// and in full before its lingering close; no order for a closed id.
+// unanswered; an answer written in full closed at once when the peer had ended, lingering when the
+// client may still be sending, else closed when the worker's look finds nothing unread; every answer written
+// once, in order and in full before its lingering close; no order for a closed id.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,8 @@ struct Model {
   http::Millis accepted_at = 0;
   http::Millis tried_at = http::kNever;  // the latest read attempt
   bool input_ended = false;
+  bool too_large = false;    // answered 413: its request was not read whole
+  bool quiet_check = false;  // answered in full, closed if the worker's look finds nothing unread
   int handed_to_gate = 0;
   int answers = 0;
 };
@@ -179,8 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
-      case Step::tried:
+      case Step::tried:  // a read attempt that finds nothing, as the worker's look after an answer can
         table.read_tried(id, now);
+        table.checked_input(id, true);
         if (m.open) mark_tried(m, now);
         break;
       case Step::receive: {
@@ -193,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (m.delivered.size() > 65536) {
             m.expected = too_large;
             m.phase = Phase::writing;
+            m.too_large = true;
             ++m.answers;
           } else if (http::bytes_still_needed(m.delivered) == 0) {
             m.phase = Phase::complete;
@@ -200,6 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (m.phase != Phase::complete) {
           m.dropped += bytes.size();
         }
+        // Bytes found by the worker's look after an answer: it lingers after all.
+        if (m.quiet_check) table.checked_input(id, false);
         break;
       }
       case Step::end:
@@ -295,11 +302,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(order.id < kIds && o.open);
       // A job goes out with its connection's close, and only when that connection still awaited it.
       FUZZ_CHECK(order.abandoned == (order.kind == Order::close ? o.job : nullptr));
+      const bool written_in_full = o.phase == Phase::writing && o.written == o.expected.size();
+      const bool may_send = o.too_large || o.dropped > 0;
       if (order.kind == Order::shut_send) {
-        // The lingering close, once an answer has been written in full to a peer still sending.
-        FUZZ_CHECK(step == Step::send && o.phase == Phase::writing && !o.input_ended);
-        FUZZ_CHECK(o.written == o.expected.size());
+        // The lingering close, once an answer has been written in full to a peer that may still be
+        // sending, or whose bytes the look after the answer found.
+        FUZZ_CHECK((step == Step::send && written_in_full && !o.input_ended && may_send) ||
+                   (step == Step::receive && o.quiet_check && o.phase == Phase::discarding));
         o.phase = Phase::discarding;
+        o.quiet_check = false;
+        continue;
+      }
+      if (order.kind == Order::close_if_quiet) {
+        // Written in full, the peer still open and nothing says it is still sending.
+        FUZZ_CHECK(step == Step::send && written_in_full && !o.input_ended && !may_send);
+        o.phase = Phase::discarding;
+        o.quiet_check = true;
         continue;
       }
       switch (step) {
@@ -324,7 +342,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Step::fail:
         case Step::stop:
           break;
-        case Step::tried:
+        case Step::tried:  // the look after an answer found nothing unread
+          FUZZ_CHECK(o.quiet_check && o.phase == Phase::discarding);
+          break;
         case Step::clock:
         case Step::game:
         case Step::due:

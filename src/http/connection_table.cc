@@ -212,12 +212,27 @@ void ConnectionTable::sent(ConnectionId id, std::size_t count, Millis now) {
     return;
   }
   // Closing with the client's bytes unread would reset the connection and could destroy the answer
-  // before the client reads it: shut our side, then drop what still comes, for a bounded while.
+  // before the client reads it. A client that may still be sending gets a lingering close: our side
+  // shut, then what still comes dropped, for a bounded while. Any other is closed at once once the
+  // worker has seen that nothing waits to be read.
   c->phase = Phase::discarding;
   c->bytes = std::string();
   c->body.reset();
   c->until = now + limits_.discard_time;
-  orders_.push_back(Order{Order::shut_send, id});
+  const bool may_send = c->too_large || c->dropped > 0;
+  c->quiet_check = !may_send;
+  orders_.push_back(Order{may_send ? Order::shut_send : Order::close_if_quiet, id});
+}
+
+void ConnectionTable::checked_input(ConnectionId id, bool nothing_unread) {
+  Connection* c = find(id);
+  if (c == nullptr || !c->quiet_check) return;
+  c->quiet_check = false;
+  if (nothing_unread) {
+    close(id);
+  } else {
+    orders_.push_back(Order{Order::shut_send, id});
+  }
 }
 
 Millis ConnectionTable::deadline(const Connection& c) const {

@@ -51,9 +51,10 @@ enum class Phase {
 
 // What the worker must do to a socket. After `close` the id is no longer in the table; the close of
 // a connection still awaiting its job carries that job, which nobody waits for any more: the worker
-// abandons it.
+// abandons it. `close_if_quiet`: an answer is out and nothing says the client is still sending; the
+// worker looks once for unread input and reports what it found (see checked_input).
 struct Order {
-  enum Kind { close, shut_send } kind;
+  enum Kind { close, shut_send, close_if_quiet } kind;
   ConnectionId id;
   std::shared_ptr<Pending> abandoned = nullptr;
 };
@@ -126,9 +127,15 @@ class ConnectionTable {
   // The bytes of the answer still to send, in at most two parts (head rest, else body rest); empty
   // unless writing. Valid until the next change.
   [[nodiscard]] std::string_view unsent(ConnectionId id) const;
-  // `count` bytes of `unsent(id)` were sent. Once the whole answer is, the connection lingers: it is
-  // ordered shut for sending and discards what still arrives (or is closed when the peer had ended).
+  // `count` bytes of `unsent(id)` were sent. Once the whole answer is: closed when the peer had
+  // ended; when the client may still be sending (its request was not read whole, or bytes came
+  // after it) it lingers: ordered shut for sending, it discards what still arrives; otherwise it is
+  // ordered closed if quiet, and discards until the worker's check_input.
   void sent(ConnectionId id, std::size_t count, Millis now);
+  // The worker's look for unread input after `close_if_quiet`: with nothing unread the connection is
+  // ordered closed at once; else (what was found given to `received` first) it lingers as above.
+  // Ignored unless such a look is outstanding for `id`.
+  void checked_input(ConnectionId id, bool nothing_unread);
 
   // Orders closed every connection whose no-progress, overall or discard deadline has passed.
   // Connections awaiting the game are left to the caller (due_for_game).
@@ -169,7 +176,8 @@ class ConnectionTable {
     std::size_t dropped = 0;                  // bytes dropped after the request was complete
     Millis tried_at = kNever;                 // the latest read tried, if any
     bool input_ended = false;
-    bool too_large = false;  // the answer is the 413
+    bool quiet_check = false;  // a close_if_quiet is outstanding
+    bool too_large = false;    // the answer is the 413
   };
 
   Connection* find(ConnectionId id);

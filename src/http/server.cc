@@ -172,6 +172,7 @@ void Server::stop() {
   }
   table_.close_all();
   for (const Order& order : table_.take_orders()) {
+    if (order.kind == Order::close_if_quiet) continue;  // closed in order below, being answered
     if (order.kind == Order::shut_send) {
       net::shut_send(order.id);
     } else if (std::find(answered.begin(), answered.end(), order.id) != answered.end()) {
@@ -183,17 +184,38 @@ void Server::stop() {
   }
 }
 
-// Carries out what the table ordered. Runs before any accept, so a closed number cannot come back
-// as a new connection while the table still knows it. A parked connection that is closed no longer
-// waits for its job, which is withdrawn if it has not started.
+// Carries out what the table ordered, and what it orders meanwhile. Runs before any accept, so a
+// closed number cannot come back as a new connection while the table still knows it. A parked
+// connection that is closed no longer waits for its job, which is withdrawn if it has not started.
 void Server::carry_out() {
-  for (const Order& order : table_.take_orders()) {
-    if (order.kind == Order::close) {
-      net::close_connection(order.id);
-    } else {
-      net::shut_send(order.id);
+  for (std::vector<Order> orders = table_.take_orders(); !orders.empty(); orders = table_.take_orders()) {
+    for (const Order& order : orders) {
+      if (order.kind == Order::close) {
+        net::close_connection(order.id);
+      } else if (order.kind == Order::shut_send) {
+        net::shut_send(order.id);
+      } else {
+        check_input(order.id);
+      }
+      if (order.abandoned) order.abandoned->abandon();
     }
-    if (order.abandoned) order.abandoned->abandon();
+  }
+}
+
+// An answer is out: one look for what the client sent beyond its request, so that a close never
+// leaves its bytes unread (a reset, which could destroy the answer on its way).
+void Server::check_input(net::Socket connection) {
+  char chunk[kReceiveSize];
+  const std::ptrdiff_t n = net::receive_some(connection, chunk, sizeof chunk);
+  if (n == net::kWouldBlock) {
+    table_.checked_input(connection, true);
+  } else if (n == 0) {
+    table_.ended(connection);
+  } else if (n < 0) {
+    table_.failed(connection);
+  } else {
+    table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
+    table_.checked_input(connection, false);
   }
 }
 

@@ -3,7 +3,8 @@
 // bytes, and hands one complete request at a time to the request gate. A request whose answer needs
 // other work (the game thread) is parked in the connection table, with that work, until the work
 // wakes the worker; answers are written without blocking, so no idle, slow or waiting connection
-// holds the worker. One request per connection, then a lingering close. The owner (the host's
+// holds the worker. One request per connection, then a close, lingering while the client may still
+// be sending. The owner (the host's
 // thread) builds and destroys it; the handler runs on the worker thread.
 #pragma once
 
@@ -68,6 +69,7 @@ class Server {
   void serve(const Pass& pass);
   void stop();
   void carry_out();
+  void check_input(net::Socket connection);
   void read_from(net::Socket connection);
   void write_to(net::Socket connection);
   void answer_complete();

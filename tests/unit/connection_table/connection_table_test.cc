@@ -66,30 +66,53 @@ TEST(ConnectionTable, BytesMakeARequestCompleteOrTooLarge) {
   }
 }
 
-// Every answer ends in a lingering close: the sending side is shut, and the connection is closed when
-// the peer ends its side (at once when it had already ended it).
-TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenLingers) {
-  for (const bool peer_ended_first : {false, true}) {
-    SCOPED_TRACE(peer_ended_first ? "peer ended first" : "peer still open");
+// An answer is written in parts, then closed: at once when the peer had ended its side; lingering
+// (our side shut, what still comes dropped) when the client may still be sending; otherwise after
+// the worker's one look finds nothing unread.
+TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenClosed) {
+  enum class Then { peer_ended_first, nothing_unread, bytes_unread, bytes_seen_while_writing };
+  struct Case {
+    const char* name;
+    Then then;
+    std::vector<Order> at_the_end;  // once the last byte is sent
+  };
+  const Case cases[] = {
+      {"peer ended first", Then::peer_ended_first, closes(3)},
+      {"nothing more, nothing unread", Then::nothing_unread, {Order{Order::close_if_quiet, 3}}},
+      {"nothing more seen, but bytes unread", Then::bytes_unread, {Order{Order::close_if_quiet, 3}}},
+      {"bytes after the request, read while writing", Then::bytes_seen_while_writing, shuts(3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ConnectionTable table;
     table.add(3, 0);
     table.received(3, kGet, 10);
-    if (peer_ended_first) table.ended(3);
+    if (c.then == Then::peer_ended_first) table.ended(3);
     EXPECT_EQ(table.next_complete(), ConnectionId{3});
     table.answer(3, "HTTP/1.1 200 OK\r\n\r\n", std::make_shared<const std::string>("body"), 20);
     EXPECT_EQ(table.next_complete(), std::nullopt);  // answered once only
     table.sent(3, 4, 30);
     EXPECT_EQ(table.unsent(3), "/1.1 200 OK\r\n\r\n");
+    if (c.then == Then::bytes_seen_while_writing) table.received(3, "xx", 30);
     table.sent(3, 15, 30);
     EXPECT_EQ(table.unsent(3), "body");  // the shared body follows the head
     EXPECT_TRUE(table.take_orders().empty());
     table.sent(3, 100, 40);  // more than is left counts as the rest
-    if (peer_ended_first) {
+    EXPECT_EQ(table.take_orders(), c.at_the_end);
+    if (c.then == Then::peer_ended_first) continue;
+    EXPECT_EQ(table.phase(3), Phase::discarding);
+    if (c.then == Then::nothing_unread) {
+      table.checked_input(3, true);
       EXPECT_EQ(table.take_orders(), closes(3));
       continue;
     }
-    EXPECT_EQ(table.take_orders(), shuts(3));
-    EXPECT_EQ(table.phase(3), Phase::discarding);
+    if (c.then == Then::bytes_unread) {
+      table.received(3, "xx", 40);
+      table.checked_input(3, false);
+      EXPECT_EQ(table.take_orders(), shuts(3)) << "it lingers after all";
+    }
+    table.checked_input(3, true);
+    EXPECT_TRUE(table.take_orders().empty()) << "no look is outstanding";
     table.ended(3);
     EXPECT_EQ(table.take_orders(), closes(3));
     EXPECT_EQ(table.open_count(), 0u);
@@ -280,7 +303,9 @@ TEST(ConnectionTable, EvictionTakesWhatCostsLeastFirst) {
   table.sent(3, 9, 1);
   table.sent(4, 2, 1);
   table.sent(5, head.size(), 1);
-  EXPECT_EQ(table.take_orders(), shuts(5));
+  table.received(5, "more", 1);  // found by the look after the answer: it lingers
+  table.checked_input(5, false);
+  EXPECT_EQ(table.take_orders(), (std::vector<Order>{{Order::close_if_quiet, 5}, {Order::shut_send, 5}}));
   table.received(7, kGet, 0);
   table.received(8, kGet, 0);
   table.park(8, std::make_shared<HeldJob>(), "", 5000);
@@ -337,13 +362,17 @@ TEST(ConnectionTable, HonestClientsAreAnsweredBesideSlowReaders) {
   now += 2;
   for (int i = 0; i < 10; ++i) add_reader();
   collect();
-  // The requests arrive, are answered and lingered on; more readers reconnect meanwhile.
+  // The requests arrive and are answered; each client has sent a little more, so its answer lingers.
+  // More readers reconnect meanwhile.
   for (ConnectionId honest = 1; honest <= 10; ++honest) {
     table.received(honest, kGet, now);
     ASSERT_EQ(table.next_complete(), honest);
     answer(table, honest, head, now);
     table.sent(honest, head.size(), now);
-    EXPECT_EQ(table.take_orders(), shuts(honest));
+    table.received(honest, "\r\n", now);
+    table.checked_input(honest, false);
+    EXPECT_EQ(table.take_orders(),
+              (std::vector<Order>{{Order::close_if_quiet, honest}, {Order::shut_send, honest}}));
     add_reader();
     collect();
   }
