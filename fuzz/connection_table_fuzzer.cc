@@ -1,18 +1,27 @@
 // Fuzzes the server's connection table the way the worker drives it: connections taken, read attempts,
-// bytes arriving in any split, peers ending or failing, the gate answering or parking a request for
-// the game, game results arriving (also after their connection closed), time limits for the game,
-// sends of any size, the clock jumping, deadlines expiring, a stop. A model of each connection beside
+// bytes arriving in any split, peers ending or failing, the gate answering or parking a request with
+// its job, game results arriving (also after their connection closed), time limits for the game
+// (given up on with an answer, or waited for without limit), sends of any size, the clock jumping,
+// deadlines expiring, a stop. A model of each connection beside
 // it checks the properties: never more than the limit open; never evicted before a read attempt, nor
-// while its request is with the gate or the game; each complete request handed to the gate once, with
-// exactly its bytes; a parked connection answered at most once; every answer written once, in order
-// and in full before its lingering close; no order for a closed id.
+// while its request is with the gate or the game, and always the one whose loss costs least (a reader
+// past its fair chance, the writer that sent least, an answer already out, a reader still within its
+// fair chance, in that order); each complete request handed to the gate once, with
+// exactly its bytes; a parked connection answered at most once, holding its own job and origin until
+// then and named due exactly when its limit has passed; its job abandoned exactly when it closes
+// unanswered; an answer written in full closed at once when the peer had ended, lingering when the
+// client may still be sending, else closed when the worker's look finds nothing unread; every answer written
+// once, in order and in full before its lingering close; no order for a closed id.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "http/connection_table.h"
@@ -40,8 +49,15 @@ struct Model {
   std::string expected;   // the answer once there is one
   std::size_t written = 0;
   std::size_t dropped = 0;
-  bool read_tried = false;
+  std::uint64_t order = 0;             // accept order
+  std::shared_ptr<http::Pending> job;  // awaiting the game: what it waits for, until when
+  std::string origin;
+  http::Millis until = http::kNever;
+  http::Millis accepted_at = 0;
+  http::Millis tried_at = http::kNever;  // the latest read attempt
   bool input_ended = false;
+  bool too_large = false;    // answered 413: its request was not read whole
+  bool quiet_check = false;  // answered in full, closed if the worker's look finds nothing unread
   int handed_to_gate = 0;
   int answers = 0;
 };
@@ -79,6 +95,43 @@ std::string_view fragment(Input& in) {
   return in.bytes(pick % 64);
 }
 
+// A parked request's job; the table holds it and never calls it.
+struct HeldJob : http::Pending {
+  std::int64_t time_limit_ms() const override { return 5000; }
+  void notify_when_done(std::function<void()>) override {}
+  std::optional<http::SharedResponse> result() override { return std::nullopt; }
+  std::optional<http::SharedResponse> give_up() override { return std::nullopt; }
+  void abandon() override {}
+};
+
+constexpr http::Millis kFairChance = http::ConnectionLimits{}.fair_chance;
+
+void mark_tried(Model& m, http::Millis at) {
+  if (m.tried_at == http::kNever || at > m.tried_at) m.tried_at = at;
+}
+
+// The eviction rules, stated apart from the table's code: lower goes first; kKept never goes.
+constexpr int kKept = 4;
+int eviction_rank(const Model& m) {
+  switch (m.phase) {
+    case Phase::reading:
+      if (m.tried_at == http::kNever) return kKept;
+      return m.tried_at - m.accepted_at >= kFairChance ? 0 : 3;
+    case Phase::writing:
+      return 1;
+    case Phase::discarding:
+      return 2;
+    default:
+      return kKept;
+  }
+}
+
+// Whether `a` goes before `b` (both open, both of the same rank).
+bool evicted_before(const Model& a, const Model& b) {
+  if (eviction_rank(a) == 1 && a.written != b.written) return a.written < b.written;
+  return a.order < b.order;
+}
+
 enum class Step { add, receive, fail, gate, send, clock, expire, stop, tried, end, game, due };
 constexpr int kSteps = 12;
 
@@ -88,6 +141,7 @@ void give_answer(http::ConnectionTable& table, Model& m, ConnectionId id, std::s
   m.expected = head + (body ? *body : "");
   m.written = 0;
   m.phase = Phase::writing;
+  m.job.reset();
   ++m.answers;
   table.answer(id, std::move(head), body, now);
 }
@@ -101,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   http::ConnectionTable table;
   Model model[kIds];
   http::Millis now = 0;
+  std::uint64_t accepted = 0;
 
   while (!in.empty()) {
     const Step step = static_cast<Step>(in.byte() % kSteps);
@@ -109,27 +164,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (step) {
       case Step::add: {
         const bool could = !m.open && table.can_add();
+        // The one the rules pick, should the table be full.
+        const Model* pick = nullptr;
+        for (const Model& o : model) {
+          if (!o.open || eviction_rank(o) == kKept) continue;
+          if (pick == nullptr || eviction_rank(o) < eviction_rank(*pick) ||
+              (eviction_rank(o) == eviction_rank(*pick) && evicted_before(o, *pick)))
+            pick = &o;
+        }
+        FUZZ_CHECK(could == (!m.open && (table.open_count() < kMaxOpen || pick != nullptr)));
         FUZZ_CHECK(table.add(id, now) == could);
         if (could) {
+          for (const Order& order : table.take_orders()) {  // the eviction, if any
+            FUZZ_CHECK(order.kind == Order::close && pick != nullptr && &model[order.id] == pick);
+            FUZZ_CHECK(order.abandoned == nullptr);
+            model[order.id].open = false;
+          }
           m = Model{};
           m.open = true;
+          m.order = accepted++;
+          m.accepted_at = now;
         }
         break;
       }
-      case Step::tried:
-        table.read_tried(id);
-        if (m.open) m.read_tried = true;
+      case Step::tried:  // a read attempt that finds nothing, as the worker's look after an answer can
+        table.read_tried(id, now);
+        table.checked_input(id, true);
+        if (m.open) mark_tried(m, now);
         break;
       case Step::receive: {
         const std::string_view bytes = fragment(in);
         table.received(id, bytes, now);
         if (!m.open || bytes.empty()) break;
-        m.read_tried = true;
+        mark_tried(m, now);
         if (m.phase == Phase::reading) {
           m.delivered += bytes;
           if (m.delivered.size() > 65536) {
             m.expected = too_large;
             m.phase = Phase::writing;
+            m.too_large = true;
             ++m.answers;
           } else if (ready_for_gate(m.delivered)) {
             m.phase = Phase::complete;
@@ -137,6 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (m.phase != Phase::complete) {
           m.dropped += bytes.size();
         }
+        // Bytes found by the worker's look after an answer: it lingers after all.
+        if (m.quiet_check) table.checked_input(id, false);
         break;
       }
       case Step::end:
@@ -156,10 +231,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const std::uint8_t how = in.byte() % 4;
           if (how == 0) {
             c.phase = Phase::awaiting_game;
-            table.park(*next, now + 5000);
+            c.job = std::make_shared<HeldJob>();
+            c.origin = "origin " + std::to_string(*next);
+            c.until = now + 5000;
+            table.park(*next, c.job, c.origin, c.until);
           } else if (how == 1 && in.byte() % 4 == 0) {
             // An empty answer from the gate: the connection is simply closed.
             c.expected.clear();
+            c.job.reset();
             c.phase = Phase::writing;
             ++c.answers;
             table.answer(*next, "", nullptr, now);
@@ -178,17 +257,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           table.answer(id, "late game answer", document, now);
         }
         break;
-      case Step::due:
-        for (const ConnectionId due : table.due_for_game(now)) {
-          Model& d = model[due];
-          FUZZ_CHECK(d.open && d.phase == Phase::awaiting_game);
+      case Step::due: {
+        // Exactly the parked connections past their limit, each with its own job and origin; each is
+        // given up on: answered (its job withdrawn), or waited for without limit (its job started).
+        const std::vector<http::ParkedRequest> due = table.due_for_game(now);
+        std::size_t expected_due = 0;
+        for (const Model& o : model)
+          expected_due += o.open && o.phase == Phase::awaiting_game && o.until <= now;
+        FUZZ_CHECK(due.size() == expected_due);
+        for (const http::ParkedRequest& parked : due) {
+          Model& d = model[parked.id];
+          FUZZ_CHECK(d.open && d.phase == Phase::awaiting_game && d.until <= now);
+          FUZZ_CHECK(parked.job == d.job && parked.origin == d.origin);
           if (in.byte() % 2) {
-            give_answer(table, d, due, "503", nullptr, now);
+            give_answer(table, d, parked.id, "503", nullptr, now);
           } else {
-            table.park(due, http::kNever);  // its task has started: waited for
+            table.wait_without_limit(parked.id);
+            d.until = http::kNever;
           }
         }
         break;
+      }
       case Step::send: {
         const std::string_view rest = table.unsent(id);
         if (m.open && m.phase == Phase::writing) {
@@ -216,17 +305,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Order& order : table.take_orders()) {
       Model& o = model[order.id];
       FUZZ_CHECK(order.id < kIds && o.open);
+      // A job goes out with its connection's close, and only when that connection still awaited it.
+      FUZZ_CHECK(order.abandoned == (order.kind == Order::close ? o.job : nullptr));
+      const bool written_in_full = o.phase == Phase::writing && o.written == o.expected.size();
+      const bool may_send = o.too_large || o.dropped > 0;
       if (order.kind == Order::shut_send) {
-        // The lingering close, once an answer has been written in full to a peer still sending.
-        FUZZ_CHECK(step == Step::send && o.phase == Phase::writing && !o.input_ended);
-        FUZZ_CHECK(o.written == o.expected.size());
+        // The lingering close, once an answer has been written in full to a peer that may still be
+        // sending, or whose bytes the look after the answer found.
+        FUZZ_CHECK((step == Step::send && written_in_full && !o.input_ended && may_send) ||
+                   (step == Step::receive && o.quiet_check && o.phase == Phase::discarding));
         o.phase = Phase::discarding;
+        o.quiet_check = false;
+        continue;
+      }
+      if (order.kind == Order::close_if_quiet) {
+        // Written in full, the peer still open and nothing says it is still sending.
+        FUZZ_CHECK(step == Step::send && written_in_full && !o.input_ended && !may_send);
+        o.phase = Phase::discarding;
+        o.quiet_check = true;
         continue;
       }
       switch (step) {
-        case Step::add:  // eviction: only after a read attempt, never a request with the gate or game
-          FUZZ_CHECK(o.read_tried);
-          FUZZ_CHECK(o.phase == Phase::reading || o.phase == Phase::discarding || o.phase == Phase::writing);
+        case Step::add:  // evictions are checked, and taken, where the connection is added
+          FUZZ_CHECK(false);
           break;
         case Step::receive:
           FUZZ_CHECK(o.phase != Phase::reading && o.phase != Phase::complete && o.dropped > (1u << 20));
@@ -246,7 +347,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Step::fail:
         case Step::stop:
           break;
-        case Step::tried:
+        case Step::tried:  // the look after an answer found nothing unread
+          FUZZ_CHECK(o.quiet_check && o.phase == Phase::discarding);
+          break;
         case Step::clock:
         case Step::game:
         case Step::due:
@@ -255,6 +358,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       o.open = false;
     }
 
+    std::size_t parked = 0;
+    for (const http::ParkedRequest& p : table.parked()) {
+      FUZZ_CHECK(p.id < kIds && model[p.id].open && model[p.id].phase == Phase::awaiting_game);
+      FUZZ_CHECK(p.job == model[p.id].job && p.origin == model[p.id].origin);
+      ++parked;
+    }
     std::size_t open = 0;
     for (ConnectionId i = 0; i < kIds; ++i) {
       FUZZ_CHECK(model[i].answers <= 1);
@@ -263,9 +372,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
       }
       ++open;
+      parked -= model[i].phase == Phase::awaiting_game;
       FUZZ_CHECK(table.phase(i) == model[i].phase);
     }
     FUZZ_CHECK(open == table.open_count() && open <= kMaxOpen);
+    FUZZ_CHECK(parked == 0);
   }
   return 0;
 }

@@ -32,32 +32,43 @@ const ConnectionTable::Connection* ConnectionTable::find(ConnectionId id) const 
   return nullptr;
 }
 
-// Rank 0: reading and read at least once, so a burst of new connections cannot evict one another
-// before any of them could send. Rank 1: discarding; its answer is out. Rank 2: writing; when the
-// table is full of writers, the one that has moved least loses least. Within a rank the oldest goes
-// (for writers: the fewest bytes sent, then the oldest).
+// Ranks, lowest evicted first. 0: reading, and read after its fair chance: a client that had time to
+// send its request and has not. 1: writing; when the table is full of writers, the one that has moved
+// least loses least, and it has not had its answer yet. 2: discarding; its answer is out, but a close
+// with its later bytes unread would reset it and could destroy what it has not read. 3: reading, read,
+// and still within its fair chance: evicting it costs a client that is on time its answer. kKept:
+// never read (a burst of new connections cannot evict one another before any of them could send), or
+// its request is with the gate or the game.
+constexpr int kKept = 4;
+
+int ConnectionTable::eviction_rank(const Connection& c) const {
+  switch (c.phase) {
+    case Phase::reading:
+      if (c.tried_at == kNever) return kKept;
+      return c.tried_at - c.accepted_at >= limits_.fair_chance ? 0 : 3;
+    case Phase::writing:
+      return 1;
+    case Phase::discarding:
+      return 2;
+    case Phase::complete:
+    case Phase::awaiting_game:
+      break;
+  }
+  return kKept;
+}
+
+// Within a rank the one accepted first goes; among writers, the one that has sent the fewest bytes.
 const ConnectionTable::Connection* ConnectionTable::eviction_candidate() const {
-  const auto rank = [](const Connection& c) {
-    if (c.phase == Phase::reading) return c.read_tried ? 0 : 3;
-    if (c.phase == Phase::discarding) return 1;
-    if (c.phase == Phase::writing) return 2;
-    return 3;
-  };
   const Connection* best = nullptr;
+  int best_rank = kKept;
   for (const Connection& c : connections_) {
-    const int r = rank(c);
-    if (r == 3) continue;
-    if (best == nullptr) {
+    const int r = eviction_rank(c);
+    if (r == kKept || r > best_rank) continue;
+    const bool better = best == nullptr || r < best_rank ||
+                        (r == 1 && c.count != best->count ? c.count < best->count : c.order < best->order);
+    if (better) {
       best = &c;
-      continue;
-    }
-    const int best_rank = rank(*best);
-    if (r != best_rank) {
-      if (r < best_rank) best = &c;
-    } else if (r == 2 && c.count != best->count) {
-      if (c.count < best->count) best = &c;
-    } else if (c.order < best->order) {
-      best = &c;
+      best_rank = r;
     }
   }
   return best;
@@ -86,8 +97,12 @@ bool ConnectionTable::add(ConnectionId id, Millis now) {
   return true;
 }
 
-void ConnectionTable::read_tried(ConnectionId id) {
-  if (Connection* c = find(id)) c->read_tried = true;
+void ConnectionTable::mark_tried(Connection& c, Millis at) {
+  if (c.tried_at == kNever || at > c.tried_at) c.tried_at = at;
+}
+
+void ConnectionTable::read_tried(ConnectionId id, Millis at) {
+  if (Connection* c = find(id)) mark_tried(*c, at);
 }
 
 void ConnectionTable::drop_input(Connection& c, std::size_t size) {
@@ -98,7 +113,7 @@ void ConnectionTable::drop_input(Connection& c, std::size_t size) {
 void ConnectionTable::received(ConnectionId id, std::string_view bytes, Millis now) {
   Connection* c = find(id);
   if (c == nullptr || bytes.empty()) return;
-  c->read_tried = true;
+  mark_tried(*c, now);
   if (c->phase != Phase::reading) {
     if (c->phase != Phase::complete) drop_input(*c, bytes.size());
     return;
@@ -144,12 +159,19 @@ std::string_view ConnectionTable::request(ConnectionId id) const {
   return c->bytes;
 }
 
-void ConnectionTable::park(ConnectionId id, Millis until) {
+void ConnectionTable::park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until) {
   Connection* c = find(id);
-  if (c == nullptr || (c->phase != Phase::complete && c->phase != Phase::awaiting_game)) return;
-  if (c->phase == Phase::complete) c->bytes = std::string();  // the request is no longer needed
+  if (c == nullptr || c->phase != Phase::complete || job == nullptr) return;
+  c->bytes = std::string();  // the request is no longer needed
   c->phase = Phase::awaiting_game;
+  c->job = std::move(job);
+  c->origin = std::move(origin);
   c->until = until;
+}
+
+void ConnectionTable::wait_without_limit(ConnectionId id) {
+  Connection* c = find(id);
+  if (c != nullptr && c->phase == Phase::awaiting_game) c->until = kNever;
 }
 
 void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<const std::string> body,
@@ -157,9 +179,12 @@ void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<
   Connection* c = find(id);
   if (c == nullptr || (c->phase != Phase::complete && c->phase != Phase::awaiting_game)) return;
   if (answer_size(head, body) == 0) {
+    c->job.reset();  // answered, if with nothing: no longer abandoned
     close(id);
     return;
   }
+  c->job.reset();
+  c->origin = std::string();
   c->bytes = std::move(head);
   c->body = std::move(body);
   c->count = 0;
@@ -187,12 +212,27 @@ void ConnectionTable::sent(ConnectionId id, std::size_t count, Millis now) {
     return;
   }
   // Closing with the client's bytes unread would reset the connection and could destroy the answer
-  // before the client reads it: shut our side, then drop what still comes, for a bounded while.
+  // before the client reads it. A client that may still be sending gets a lingering close: our side
+  // shut, then what still comes dropped, for a bounded while. Any other is closed at once once the
+  // worker has seen that nothing waits to be read.
   c->phase = Phase::discarding;
   c->bytes = std::string();
   c->body.reset();
   c->until = now + limits_.discard_time;
-  orders_.push_back(Order{Order::shut_send, id});
+  const bool may_send = c->too_large || c->dropped > 0;
+  c->quiet_check = !may_send;
+  orders_.push_back(Order{may_send ? Order::shut_send : Order::close_if_quiet, id});
+}
+
+void ConnectionTable::checked_input(ConnectionId id, bool nothing_unread) {
+  Connection* c = find(id);
+  if (c == nullptr || !c->quiet_check) return;
+  c->quiet_check = false;
+  if (nothing_unread) {
+    close(id);
+  } else {
+    orders_.push_back(Order{Order::shut_send, id});
+  }
 }
 
 Millis ConnectionTable::deadline(const Connection& c) const {
@@ -227,10 +267,14 @@ void ConnectionTable::expire(Millis now) {
   for (ConnectionId id : due) close(id);
 }
 
-std::vector<ConnectionId> ConnectionTable::due_for_game(Millis now) const {
-  std::vector<ConnectionId> due;
+// Every limit, kNever included, is at or before kNever.
+std::vector<ParkedRequest> ConnectionTable::parked() const { return due_for_game(kNever); }
+
+std::vector<ParkedRequest> ConnectionTable::due_for_game(Millis now) const {
+  std::vector<ParkedRequest> due;
   for (const Connection& c : connections_) {
-    if (c.phase == Phase::awaiting_game && c.until <= now) due.push_back(c.id);
+    if (c.phase == Phase::awaiting_game && c.until <= now)
+      due.push_back(ParkedRequest{c.id, c.job, c.origin});
   }
   return due;
 }
@@ -272,8 +316,9 @@ void ConnectionTable::close(ConnectionId id) {
   const auto it = std::find_if(connections_.begin(), connections_.end(),
                                [id](const Connection& c) { return c.id == id; });
   if (it == connections_.end()) return;
+  std::shared_ptr<Pending> abandoned = std::move(it->job);
   connections_.erase(it);
-  orders_.push_back(Order{Order::close, id});
+  orders_.push_back(Order{Order::close, id, std::move(abandoned)});
 }
 
 }  // namespace http

@@ -1,9 +1,10 @@
 // The server's connection table: what each open connection is doing (reading its request, waiting for
-// the gate, awaiting the game, having its answer written, discarding what arrives after the answer),
-// with the table limit, the eviction rules and every deadline. Pure bookkeeping on a clock the caller
-// passes in: the worker thread does the system calls and carries out the closes this table orders, and
-// a fuzz target drives it with arbitrary arrivals. Used by one thread at a time; never throws except
-// std::bad_alloc.
+// the gate, awaiting the game with the job it waits for, having its answer written, discarding what
+// arrives after the answer), with the table limit, the eviction rules and every deadline. Pure
+// bookkeeping on a clock the caller passes in: it holds a parked request's job but never calls it;
+// the worker thread does the system calls, runs the jobs and carries out the orders this table
+// gives, and a fuzz target drives it with arbitrary arrivals. Used by one thread at a time; never
+// throws except std::bad_alloc.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/handler.h"
 #include "http/refusal_counts.h"
 
 namespace http {
@@ -30,6 +32,9 @@ struct ConnectionLimits {
   Millis no_progress = 3000;            // reading or writing without a byte moved: closed
   Millis overall = 10000;               // from accept to a complete request
   Millis discard_time = 1000;           // after an answer, how long what still arrives is discarded
+  // A reading connection is a fair target for eviction only once a read was tried this long after
+  // its accept: a client sends its request right behind its connect, but a busy client may be late.
+  Millis fair_chance = 1000;
   std::size_t discard_bytes = 1 << 20;  // ... and how much of it
   // The listener's (not the table's): connections the system holds before the worker accepts them;
   // 0 asks for the platform's maximum.
@@ -44,13 +49,24 @@ enum class Phase {
   discarding,     // the answer was sent and the sending side shut; reading and dropping what arrives
 };
 
-// What the worker must do to a socket. After `close` the id is no longer in the table.
+// What the worker must do to a socket. After `close` the id is no longer in the table; the close of
+// a connection still awaiting its job carries that job, which nobody waits for any more: the worker
+// abandons it. `close_if_quiet`: an answer is out and nothing says the client is still sending; the
+// worker looks once for unread input and reports what it found (see checked_input).
 struct Order {
-  enum Kind { close, shut_send } kind;
+  enum Kind { close, shut_send, close_if_quiet } kind;
   ConnectionId id;
+  std::shared_ptr<Pending> abandoned = nullptr;
 };
 
 inline bool operator==(const Order& a, const Order& b) { return a.kind == b.kind && a.id == b.id; }
+
+// A connection awaiting the game, and what it waits for.
+struct ParkedRequest {
+  ConnectionId id;
+  std::shared_ptr<Pending> job;  // never null
+  std::string origin;            // the request's Origin, echoed by the finished answer
+};
 
 // One socket the worker waits on, and for what.
 struct Interest {
@@ -69,18 +85,21 @@ class ConnectionTable {
   // Takes a new connection. When the table is full it first evicts (see evict_one). Returns false,
   // changing nothing, when no room can be made (see can_add) or `id` is already open.
   bool add(ConnectionId id, Millis now);
-  // Orders closed the connection that may best be evicted: one that is reading and has been read at
-  // least once, the one waiting longest without a complete request; else the oldest discarding; else
-  // the writer that has sent the fewest bytes. A connection never read, one whose request is with the
-  // gate or the game, is never evicted. Returns false when there is none.
+  // Orders closed the connection whose loss costs least, so that eviction never takes an answer
+  // already written nor a request that had no fair chance to arrive: first a reading connection that
+  // had its fair chance (the one accepted first); else the writer that has sent the fewest bytes;
+  // else the oldest discarding one; only then a reading connection still within its fair chance (the
+  // one accepted first). A connection never read, one whose request is with the gate or the game, is
+  // never evicted. Returns false when there is none.
   bool evict_one();
 
-  // `id` has been read at least once: the worker watched it through a wait in which its bytes could
-  // arrive and be read. From now on it may be evicted.
-  void read_tried(ConnectionId id);
-  // Bytes read from `id`. Reading: appended; past `largest_request` the 413 answer replaces the
-  // request, otherwise the framing may make it complete. Awaiting the game, writing or discarding:
-  // counted and dropped, and past `discard_bytes` the connection is ordered closed.
+  // `id` has been read: the worker watched it through a wait that began at `at`, so whatever the
+  // client had sent by then has been read. From now on it may be evicted, and once a read was tried
+  // `fair_chance` after its accept it goes before any answer.
+  void read_tried(ConnectionId id, Millis at);
+  // Bytes read from `id` (a read tried at `now`). Reading: appended; past `largest_request` the 413 answer
+  // replaces the request, otherwise the framing may make it complete. Awaiting the game, writing or
+  // discarding: counted and dropped, and past `discard_bytes` the connection is ordered closed.
   void received(ConnectionId id, std::string_view bytes, Millis now);
   // The peer shut its sending side. Reading or discarding: ordered closed. Awaiting the game or
   // writing: nothing more is read, and once the answer is sent it is closed without lingering.
@@ -93,29 +112,43 @@ class ConnectionTable {
   // The request bytes of a complete connection (valid until the next call that changes the table);
   // empty for any other id.
   [[nodiscard]] std::string_view request(ConnectionId id) const;
-  // The gate handed a complete connection's request to other work: it awaits it until `until` (then
-  // due_for_game names it). Also moves the limit of a connection already awaiting. Ignored otherwise.
-  void park(ConnectionId id, Millis until);
+  // The gate handed a complete connection's request to `job` (not null), to be answered with
+  // `origin`: the connection awaits it until `until`, then due_for_game names it. Ignored in other
+  // phases.
+  void park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until);
+  // The job of an awaiting connection has started: it is waited for with no limit.
+  void wait_without_limit(ConnectionId id);
   // The answer of a complete or awaiting connection: `head`, then `body` when not null (shared with
-  // other connections answered from the same document); it then waits to be written. An empty
-  // answer orders the connection closed. Ignored in other phases, so a late answer is dropped.
+  // other connections answered from the same document); it then waits to be written, and its job, if
+  // any, is let go. An empty answer orders the connection closed. Ignored in other phases, so a late
+  // answer is dropped.
   void answer(ConnectionId id, std::string head, std::shared_ptr<const std::string> body, Millis now);
 
   // The bytes of the answer still to send, in at most two parts (head rest, else body rest); empty
   // unless writing. Valid until the next change.
   [[nodiscard]] std::string_view unsent(ConnectionId id) const;
-  // `count` bytes of `unsent(id)` were sent. Once the whole answer is, the connection lingers: it is
-  // ordered shut for sending and discards what still arrives (or is closed when the peer had ended).
+  // `count` bytes of `unsent(id)` were sent. Once the whole answer is: closed when the peer had
+  // ended; when the client may still be sending (its request was not read whole, or bytes came
+  // after it) it lingers: ordered shut for sending, it discards what still arrives; otherwise it is
+  // ordered closed if quiet, and discards until the worker's check_input.
   void sent(ConnectionId id, std::size_t count, Millis now);
+  // The worker's look for unread input after `close_if_quiet`: with nothing unread the connection is
+  // ordered closed at once; else (what was found given to `received` first) it lingers as above.
+  // Ignored unless such a look is outstanding for `id`.
+  void checked_input(ConnectionId id, bool nothing_unread);
 
   // Orders closed every connection whose no-progress, overall or discard deadline has passed.
   // Connections awaiting the game are left to the caller (due_for_game).
   void expire(Millis now);
-  // Connections awaiting the game whose limit has passed at `now`.
-  [[nodiscard]] std::vector<ConnectionId> due_for_game(Millis now) const;
+  // Every connection awaiting the game, oldest first.
+  [[nodiscard]] std::vector<ParkedRequest> parked() const;
+  // Connections awaiting the game whose limit has passed at `now`: the caller gives up on their jobs
+  // (then answers them, or waits without limit).
+  [[nodiscard]] std::vector<ParkedRequest> due_for_game(Millis now) const;
   // The earliest deadline of any open connection; nothing when there is none.
   [[nodiscard]] std::optional<Millis> next_deadline() const;
-  // Orders every open connection closed (the server is stopping).
+  // Orders every open connection closed (the server is stopping), and every job still awaited
+  // abandoned.
   void close_all();
 
   // What to wait for on each open connection; none for a complete one, nor for one awaiting the game
@@ -137,11 +170,14 @@ class ConnectionTable {
     Millis until = kNever;  // awaiting the game: its limit; discarding: the end of the discard
     std::string bytes;      // the request while reading, the answer's head while writing
     std::shared_ptr<const std::string> body;  // the answer's shared body while writing, if any
+    std::shared_ptr<Pending> job;             // what it awaits while awaiting the game
+    std::string origin;                       // ... and the Origin its answer echoes
     std::size_t count = 0;                    // bytes sent while writing
     std::size_t dropped = 0;                  // bytes dropped after the request was complete
-    bool read_tried = false;
+    Millis tried_at = kNever;                 // the latest read tried, if any
     bool input_ended = false;
-    bool too_large = false;  // the answer is the 413
+    bool quiet_check = false;  // a close_if_quiet is outstanding
+    bool too_large = false;    // the answer is the 413
   };
 
   Connection* find(ConnectionId id);
@@ -149,6 +185,8 @@ class ConnectionTable {
   Millis deadline(const Connection& c) const;
   void close(ConnectionId id);
   const Connection* eviction_candidate() const;
+  int eviction_rank(const Connection& c) const;
+  void mark_tried(Connection& c, Millis at);
   void drop_input(Connection& c, std::size_t size);
 
   ConnectionLimits limits_;

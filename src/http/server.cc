@@ -87,69 +87,92 @@ Server::~Server() {
 }
 
 void Server::run() {
-  std::vector<net::Watch> watches;
+  Pass pass;
   while (!stopping_.load()) {
-    // The wake-up pair first, the listener second when a connection could be taken, then the table.
-    const Millis before = now_ms();
-    watches.clear();
-    watches.push_back(net::Watch{waker_->poll_handle()});
-    const bool listener_resting = before < listener_off_until_;
-    const bool can_accept = !listener_resting && table_.can_add();
-    if (can_accept) watches.push_back(net::Watch{listener_->get()});
-    const std::size_t first_connection = watches.size();
-    for (const Interest& interest : table_.interests()) {
-      watches.push_back(net::Watch{interest.id, interest.write});
-    }
-    std::optional<Millis> deadline = table_.next_deadline();
-    if (listener_resting && (!deadline || listener_off_until_ < *deadline)) deadline = listener_off_until_;
-    const int timeout_ms =
-        deadline ? static_cast<int>(std::clamp<Millis>(*deadline - before, 0, 1 << 30)) : -1;
-    if (!net::wait_ready(watches, timeout_ms)) {
+    if (wait(pass)) {
+      serve(pass);
+    } else {
       std::this_thread::sleep_for(kPauseAfterFailedWait);
-      continue;
     }
-    const Millis woke_at = now_ms();
-    // Every connection watched for input has now had a wait in which its bytes could arrive and be
-    // seen: from now on it may be evicted. (A read right after the accept does not count: a client
-    // that sends just behind the handshake must not lose its place to the next connect of a burst.)
-    for (std::size_t i = first_connection; i < watches.size(); ++i) {
-      if (!watches[i].write) table_.read_tried(watches[i].socket);
-    }
-    if (watches[0].ready) {
-      if (stopping_.load()) break;
-      drain_waker();
-    }
-    for (std::size_t i = first_connection; i < watches.size() && !stopping_.load(); ++i) {
-      if (!watches[i].ready) continue;
-      if (watches[i].write) {
-        write_to(watches[i].socket);
-      } else {
-        read_from(watches[i].socket);
-      }
-      answer_complete();
-      carry_out();
-    }
-    finish_parked();
-    give_up_due(woke_at);
-    // Judged at the moment of waking: a connection that was not ready then had truly made no
-    // progress by then. What came later (while the gate ran) is read in the next pass before its
-    // deadline is judged again.
-    table_.expire(woke_at);
-    carry_out();
-    if (can_accept && watches[1].ready) accept_waiting();
   }
-  give_up_all();
-  // An answer sent in full (the 503s just given among them) is closed in order, so that its client
-  // reads it. Everything else gets no answer now and is reset rather than closed in order, so that
-  // none of this server's connections stays active on the port and the next server (a plugin reload)
-  // can bind it at once: Windows refuses that bind, under SO_EXCLUSIVEADDRUSE, while a connection
-  // accepted on the port is still active, as a closed one is until its peer closes too.
+  stop();
+}
+
+// Waits on the wake-up pair, the listener when a connection could be taken, and each connection for
+// what its phase needs, until one is ready or the earliest deadline passes. False when the wait
+// itself failed.
+bool Server::wait(Pass& pass) {
+  pass.began = now_ms();
+  pass.watches.clear();
+  pass.watches.push_back(net::Watch{waker_->poll_handle()});
+  const bool listener_resting = pass.began < listener_off_until_;
+  pass.listening = !listener_resting && table_.can_add();
+  if (pass.listening) pass.watches.push_back(net::Watch{listener_->get()});
+  for (const Interest& interest : table_.interests()) {
+    pass.watches.push_back(net::Watch{interest.id, interest.write});
+  }
+  std::optional<Millis> deadline = table_.next_deadline();
+  if (listener_resting && (!deadline || listener_off_until_ < *deadline)) deadline = listener_off_until_;
+  const int timeout_ms =
+      deadline ? static_cast<int>(std::clamp<Millis>(*deadline - pass.began, 0, 1 << 30)) : -1;
+  if (!net::wait_ready(pass.watches, timeout_ms)) return false;
+  pass.woke = now_ms();
+  return true;
+}
+
+// Serves what the wait found ready: the wake-up (finished jobs), each ready connection, the parked
+// requests and the deadlines, then new connections.
+void Server::serve(const Pass& pass) {
+  const std::size_t first_connection = pass.listening ? 2 : 1;
+  // Every connection watched for input has now had a wait that saw whatever it had sent when the
+  // wait began: from now on it may be evicted (see ConnectionTable::evict_one). A read right after
+  // the accept is no such wait: a client that sends just behind the handshake must not lose its
+  // place to the next connect of a burst.
+  for (std::size_t i = first_connection; i < pass.watches.size(); ++i) {
+    if (!pass.watches[i].write) table_.read_tried(pass.watches[i].socket, pass.began);
+  }
+  if (pass.watches[0].ready) {
+    if (stopping_.load()) return;
+    drain_waker();
+  }
+  for (std::size_t i = first_connection; i < pass.watches.size() && !stopping_.load(); ++i) {
+    if (!pass.watches[i].ready) continue;
+    if (pass.watches[i].write) {
+      write_to(pass.watches[i].socket);
+    } else {
+      read_from(pass.watches[i].socket);
+    }
+    answer_complete();
+    carry_out();
+  }
+  finish_parked();
+  give_up_due(pass.woke);
+  // Judged at the moment of waking: a connection that was not ready then had truly made no
+  // progress by then. What came later (while the gate ran) is read in the next pass before its
+  // deadline is judged again.
+  table_.expire(pass.woke);
+  carry_out();
+  if (pass.listening && pass.watches[1].ready) accept_waiting();
+}
+
+// Every parked request is given up on: answered at once if its job has not started (one send, no
+// waiting for the client), else abandoned. An answer sent in full (the 503s just given among them)
+// is closed in order, so that its client reads it. Everything else gets no answer now and is reset
+// rather than closed in order, so that none of this server's connections stays active on the port
+// and the next server (a plugin reload) can bind it at once: Windows refuses that bind, under
+// SO_EXCLUSIVEADDRUSE, while a connection accepted on the port is still active, as a closed one is
+// until its peer closes too.
+void Server::stop() {
+  for (const ParkedRequest& parked : table_.parked()) {
+    if (const std::optional<SharedResponse> answer = parked.job->give_up()) answer_parked(parked, *answer);
+  }
   std::vector<ConnectionId> answered;
   for (const Interest& interest : table_.interests()) {
     if (table_.phase(interest.id) == Phase::discarding) answered.push_back(interest.id);
   }
   table_.close_all();
   for (const Order& order : table_.take_orders()) {
+    if (order.kind == Order::close_if_quiet) continue;  // closed in order below, being answered
     if (order.kind == Order::shut_send) {
       net::shut_send(order.id);
     } else if (std::find(answered.begin(), answered.end(), order.id) != answered.end()) {
@@ -157,29 +180,43 @@ void Server::run() {
     } else {
       net::abort_connection(order.id);
     }
+    if (order.abandoned) order.abandoned->abandon();
   }
 }
 
-// Carries out what the table ordered. Runs before any accept, so a closed number cannot come back
-// as a new connection while the table still knows it. A parked connection that is closed no longer
-// waits for its work, which is withdrawn if it has not started.
+// Carries out what the table ordered, and what it orders meanwhile. Runs before any accept, so a
+// closed number cannot come back as a new connection while the table still knows it. A parked
+// connection that is closed no longer waits for its job, which is withdrawn if it has not started.
 void Server::carry_out() {
-  for (const Order& order : table_.take_orders()) {
-    if (order.kind == Order::close) {
-      net::close_connection(order.id);
-      const auto it = find_parked(order.id);
-      if (it != parked_.end()) {
-        it->pending->abandon();
-        parked_.erase(it);
+  for (std::vector<Order> orders = table_.take_orders(); !orders.empty(); orders = table_.take_orders()) {
+    for (const Order& order : orders) {
+      if (order.kind == Order::close) {
+        net::close_connection(order.id);
+      } else if (order.kind == Order::shut_send) {
+        net::shut_send(order.id);
+      } else {
+        check_input(order.id);
       }
-    } else {
-      net::shut_send(order.id);
+      if (order.abandoned) order.abandoned->abandon();
     }
   }
 }
 
-std::vector<Server::Parked>::iterator Server::find_parked(ConnectionId id) {
-  return std::find_if(parked_.begin(), parked_.end(), [id](const Parked& p) { return p.id == id; });
+// An answer is out: one look for what the client sent beyond its request, so that a close never
+// leaves its bytes unread (a reset, which could destroy the answer on its way).
+void Server::check_input(net::Socket connection) {
+  char chunk[kReceiveSize];
+  const std::ptrdiff_t n = net::receive_some(connection, chunk, sizeof chunk);
+  if (n == net::kWouldBlock) {
+    table_.checked_input(connection, true);
+  } else if (n == 0) {
+    table_.ended(connection);
+  } else if (n < 0) {
+    table_.failed(connection);
+  } else {
+    table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
+    table_.checked_input(connection, false);
+  }
 }
 
 void Server::drain_waker() {
@@ -222,8 +259,8 @@ void Server::write_to(net::Socket connection) {
 }
 
 // One request at a time through the gate, and its answer sent as far as the socket takes it at once,
-// or the connection parked when the handler handed back pending work. Even when a stop has begun
-// meanwhile, a request being handled is answered.
+// or the connection parked with its job when the handler handed back pending work. Even when a stop
+// has begun meanwhile, a request being handled is answered.
 void Server::answer_complete() {
   while (!stopping_.load()) {
     const auto connection = table_.next_complete();
@@ -231,9 +268,9 @@ void Server::answer_complete() {
     GateOutcome outcome =
         gate_request(table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
     if (outcome.pending) {
-      table_.park(*connection, now_ms() + outcome.pending->time_limit_ms());
+      const Millis limit = now_ms() + outcome.pending->time_limit_ms();
+      table_.park(*connection, outcome.pending, std::move(outcome.origin), limit);
       outcome.pending->notify_when_done([line = wake_line_] { line->wake(); });
-      parked_.push_back(Parked{*connection, std::move(outcome.pending), std::move(outcome.origin)});
       continue;
     }
     table_.answer(*connection, std::move(outcome.text), nullptr, now_ms());
@@ -242,54 +279,31 @@ void Server::answer_complete() {
   finish_parked();
 }
 
-void Server::answer_parked(std::size_t index, const SharedResponse& response) {
-  const Parked parked = std::move(parked_[index]);
-  parked_.erase(parked_.begin() + static_cast<std::ptrdiff_t>(index));
+void Server::answer_parked(const ParkedRequest& parked, const SharedResponse& response) {
   AnswerText text = answer_text(response, parked.origin);
   table_.answer(parked.id, std::move(text.head), std::move(text.body), now_ms());
   write_to(parked.id);
 }
 
 void Server::finish_parked() {
-  for (std::size_t i = 0; i < parked_.size();) {
-    const std::optional<SharedResponse> result = finished_result(*parked_[i].pending);
-    if (result) {
-      answer_parked(i, *result);
-    } else {
-      ++i;
-    }
+  for (const ParkedRequest& parked : table_.parked()) {
+    if (const std::optional<SharedResponse> result = finished_result(*parked.job))
+      answer_parked(parked, *result);
   }
   carry_out();
 }
 
-// Past its limit, parked work that has not started is withdrawn and answered; work that has started
-// is waited for.
+// Past its limit, a job that has not started is withdrawn and its request answered; one that has
+// started is waited for.
 void Server::give_up_due(Millis now) {
-  for (const ConnectionId id : table_.due_for_game(now)) {
-    const auto it = find_parked(id);
-    if (it == parked_.end()) continue;
-    const std::optional<SharedResponse> answer = it->pending->give_up();
-    if (answer) {
-      answer_parked(static_cast<std::size_t>(it - parked_.begin()), *answer);
+  for (const ParkedRequest& parked : table_.due_for_game(now)) {
+    if (const std::optional<SharedResponse> answer = parked.job->give_up()) {
+      answer_parked(parked, *answer);
     } else {
-      table_.park(id, kNever);
+      table_.wait_without_limit(parked.id);
     }
   }
   carry_out();
-}
-
-// Stopping: every parked request is answered at once if its work has not started (one send, no
-// waiting for the client), else closed unanswered.
-void Server::give_up_all() {
-  while (!parked_.empty()) {
-    const std::optional<SharedResponse> answer = parked_.back().pending->give_up();
-    if (answer) {
-      answer_parked(parked_.size() - 1, *answer);
-    } else {
-      parked_.back().pending->abandon();
-      parked_.pop_back();
-    }
-  }
 }
 
 void Server::accept_waiting() {

@@ -1,10 +1,11 @@
 // http::Server: the plugin's loopback listener. It holds one IPv4 socket on 127.0.0.1 and one worker
 // thread that waits for readiness on the listener and on up to 64 connections, reads whichever has
 // bytes, and hands one complete request at a time to the request gate. A request whose answer needs
-// other work (the game thread) is parked until that work wakes the worker; answers are written
-// without blocking, so no idle, slow or waiting connection holds the worker. One request per
-// connection, then a lingering close. The owner (the host's thread) builds and destroys it; the
-// handler runs on the worker thread.
+// other work (the game thread) is parked in the connection table, with that work, until the work
+// wakes the worker; answers are written without blocking, so no idle, slow or waiting connection
+// holds the worker. One request per connection, then a close, lingering while the client may still
+// be sending. The owner (the host's
+// thread) builds and destroys it; the handler runs on the worker thread.
 #pragma once
 
 #include <atomic>
@@ -35,8 +36,9 @@ class Server {
          ConnectionLimits limits = {});
 
   // Stops: wakes the worker, lets a request being handled by the gate be answered, gives up on
-  // parked requests (answered as their pending work says, at once, or closed), closes every other
-  // connection, joins the worker, and only then releases the sockets. Safe after a failed start.
+  // parked requests (answered at once as their pending work says, or abandoned when it has started),
+  // closes in order every connection whose answer went out in full and resets every other one, joins
+  // the worker, and only then releases the sockets. Safe after a failed start.
   // REQUIRES: not called on the worker thread (from inside the handler): the join would deadlock.
   ~Server();
 
@@ -54,26 +56,28 @@ class Server {
   [[nodiscard]] const RefusalCounts& refusals() const { return refusals_; }
 
  private:
-  // A connection awaiting pending work (worker only).
-  struct Parked {
-    ConnectionId id;
-    std::shared_ptr<Pending> pending;
-    std::string origin;
+  // One pass of the worker: what it waited on and when (worker only).
+  struct Pass {
+    std::vector<net::Watch> watches;  // the wake-up pair, the listener if `listening`, connections
+    bool listening = false;
+    Millis began = 0;  // when the wait began
+    Millis woke = 0;   // when it returned
   };
 
   void run();
+  [[nodiscard]] bool wait(Pass& pass);
+  void serve(const Pass& pass);
+  void stop();
   void carry_out();
+  void check_input(net::Socket connection);
   void read_from(net::Socket connection);
   void write_to(net::Socket connection);
   void answer_complete();
   void finish_parked();
   void give_up_due(Millis now);
-  void give_up_all();
-  void answer_parked(std::size_t index, const SharedResponse& response);
+  void answer_parked(const ParkedRequest& parked, const SharedResponse& response);
   void accept_waiting();
   void drain_waker();
-  // The parked entry of `id`, or parked_.end().
-  std::vector<Parked>::iterator find_parked(ConnectionId id);
 
   const std::uint16_t port_;
   const std::vector<std::string> allowed_origins_;
@@ -87,7 +91,6 @@ class Server {
   std::string error_;
   // Worker only, from start to join.
   ConnectionTable table_;
-  std::vector<Parked> parked_;
   Millis listener_off_until_ = 0;
   std::thread worker_;
 };

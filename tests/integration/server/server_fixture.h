@@ -25,6 +25,7 @@ inline http::ConnectionLimits quick_limits() {
   limits.no_progress = 300;
   limits.overall = 1000;
   limits.discard_time = 100;
+  limits.fair_chance = 100;
   return limits;
 }
 

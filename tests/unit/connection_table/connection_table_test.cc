@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,43 +66,77 @@ TEST(ConnectionTable, BytesMakeARequestCompleteOrTooLarge) {
   }
 }
 
-// Every answer ends in a lingering close: the sending side is shut, and the connection is closed when
-// the peer ends its side (at once when it had already ended it).
-TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenLingers) {
-  for (const bool peer_ended_first : {false, true}) {
-    SCOPED_TRACE(peer_ended_first ? "peer ended first" : "peer still open");
+// An answer is written in parts, then closed: at once when the peer had ended its side; lingering
+// (our side shut, what still comes dropped) when the client may still be sending; otherwise after
+// the worker's one look finds nothing unread.
+TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenClosed) {
+  enum class Then { peer_ended_first, nothing_unread, bytes_unread, bytes_seen_while_writing };
+  struct Case {
+    const char* name;
+    Then then;
+    std::vector<Order> at_the_end;  // once the last byte is sent
+  };
+  const Case cases[] = {
+      {"peer ended first", Then::peer_ended_first, closes(3)},
+      {"nothing more, nothing unread", Then::nothing_unread, {Order{Order::close_if_quiet, 3}}},
+      {"nothing more seen, but bytes unread", Then::bytes_unread, {Order{Order::close_if_quiet, 3}}},
+      {"bytes after the request, read while writing", Then::bytes_seen_while_writing, shuts(3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ConnectionTable table;
     table.add(3, 0);
     table.received(3, kGet, 10);
-    if (peer_ended_first) table.ended(3);
+    if (c.then == Then::peer_ended_first) table.ended(3);
     EXPECT_EQ(table.next_complete(), ConnectionId{3});
     table.answer(3, "HTTP/1.1 200 OK\r\n\r\n", std::make_shared<const std::string>("body"), 20);
     EXPECT_EQ(table.next_complete(), std::nullopt);  // answered once only
     table.sent(3, 4, 30);
     EXPECT_EQ(table.unsent(3), "/1.1 200 OK\r\n\r\n");
+    if (c.then == Then::bytes_seen_while_writing) table.received(3, "xx", 30);
     table.sent(3, 15, 30);
     EXPECT_EQ(table.unsent(3), "body");  // the shared body follows the head
     EXPECT_TRUE(table.take_orders().empty());
     table.sent(3, 100, 40);  // more than is left counts as the rest
-    if (peer_ended_first) {
+    EXPECT_EQ(table.take_orders(), c.at_the_end);
+    if (c.then == Then::peer_ended_first) continue;
+    EXPECT_EQ(table.phase(3), Phase::discarding);
+    if (c.then == Then::nothing_unread) {
+      table.checked_input(3, true);
       EXPECT_EQ(table.take_orders(), closes(3));
       continue;
     }
-    EXPECT_EQ(table.take_orders(), shuts(3));
-    EXPECT_EQ(table.phase(3), Phase::discarding);
+    if (c.then == Then::bytes_unread) {
+      table.received(3, "xx", 40);
+      table.checked_input(3, false);
+      EXPECT_EQ(table.take_orders(), shuts(3)) << "it lingers after all";
+    }
+    table.checked_input(3, true);
+    EXPECT_TRUE(table.take_orders().empty()) << "no look is outstanding";
     table.ended(3);
     EXPECT_EQ(table.take_orders(), closes(3));
     EXPECT_EQ(table.open_count(), 0u);
   }
 }
 
-// A parked request: its limit is the caller's to act on, bytes that still arrive are dropped, an end
-// of the peer's side is no failure, and an answer after the close changes nothing.
+// Work the table holds for a parked connection; the table never calls it.
+struct HeldJob : Pending {
+  std::int64_t time_limit_ms() const override { return 5000; }
+  void notify_when_done(std::function<void()>) override {}
+  std::optional<SharedResponse> result() override { return std::nullopt; }
+  std::optional<SharedResponse> give_up() override { return std::nullopt; }
+  void abandon() override {}
+};
+
+// A parked request: it holds its job and origin until answered, its limit is the caller's to act on,
+// bytes that still arrive are dropped, an end of the peer's side is no failure, and an answer after
+// the close changes nothing.
 TEST(ConnectionTable, AwaitingTheGame) {
   ConnectionTable table;
+  const auto job = std::make_shared<HeldJob>();
   table.add(6, 0);
   table.received(6, kGet, 10);
-  table.park(6, 5010);
+  table.park(6, job, "https://site.test", 5010);
   EXPECT_EQ(table.phase(6), Phase::awaiting_game);
   EXPECT_EQ(table.next_deadline(), 5010);
   table.received(6, "extra", 20);
@@ -106,23 +144,57 @@ TEST(ConnectionTable, AwaitingTheGame) {
   EXPECT_TRUE(table.interests().empty()) << "nothing more to read once the peer ended";
   table.expire(100000);
   EXPECT_TRUE(table.take_orders().empty()) << "the game's limit is not the table's to act on";
-  EXPECT_EQ(table.due_for_game(5009), std::vector<ConnectionId>{});
-  EXPECT_EQ(table.due_for_game(5010), std::vector<ConnectionId>{6});
-  table.park(6, kNever);  // its task started: waited for
+  EXPECT_TRUE(table.due_for_game(5009).empty());
+  {
+    const std::vector<ParkedRequest> due = table.due_for_game(5010);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].id, ConnectionId{6});
+    EXPECT_EQ(due[0].job, job);
+    EXPECT_EQ(due[0].origin, "https://site.test");
+  }
+  table.wait_without_limit(6);  // its job started: waited for
   EXPECT_EQ(table.next_deadline(), std::nullopt);
+  EXPECT_TRUE(table.due_for_game(100000).empty());
+  EXPECT_EQ(table.parked().size(), 1u);
   answer(table, 6, "HTTP/1.1 200 OK\r\n\r\n", 6000);
+  EXPECT_TRUE(table.parked().empty());
   table.sent(6, 19, 6000);
-  EXPECT_EQ(table.take_orders(), closes(6));
+  const std::vector<Order> orders = table.take_orders();
+  EXPECT_EQ(orders, closes(6));
+  EXPECT_EQ(job.use_count(), 1) << "an answered request lets its job go, and abandons nothing";
+  EXPECT_EQ(orders[0].abandoned, nullptr);
+}
 
-  // Dropped past 1 MiB while parked; an answer that comes after the close is ignored.
-  table.add(7, 0);
-  table.received(7, kGet, 0);
-  table.park(7, 5000);
-  table.received(7, std::string((1 << 20) + 1, 'x'), 1);
-  EXPECT_EQ(table.take_orders(), closes(7));
-  answer(table, 7, "late", 2);
-  EXPECT_TRUE(table.take_orders().empty());
-  EXPECT_EQ(table.phase(7), std::nullopt);
+// A parked connection that closes before its answer hands its job over to be abandoned, however it
+// closes; one that was answered, even with nothing, abandons nothing.
+TEST(ConnectionTable, AParkedConnectionClosedUnansweredAbandonsItsJob) {
+  struct Case {
+    const char* name;
+    void (*close)(ConnectionTable&, ConnectionId);
+    bool abandons;
+  };
+  const Case cases[] = {
+      {"the peer resets", [](ConnectionTable& t, ConnectionId id) { t.failed(id); }, true},
+      {"past 1 MiB dropped",
+       [](ConnectionTable& t, ConnectionId id) { t.received(id, std::string((1 << 20) + 1, 'x'), 1); }, true},
+      {"the server stops", [](ConnectionTable& t, ConnectionId) { t.close_all(); }, true},
+      {"an empty answer", [](ConnectionTable& t, ConnectionId id) { t.answer(id, "", nullptr, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectionTable table;
+    const auto job = std::make_shared<HeldJob>();
+    table.add(7, 0);
+    table.received(7, kGet, 0);
+    table.park(7, job, "", 5000);
+    c.close(table, 7);
+    const std::vector<Order> orders = table.take_orders();
+    ASSERT_EQ(orders, closes(7));
+    EXPECT_EQ(orders[0].abandoned, c.abandons ? job : nullptr);
+    answer(table, 7, "late", 2);
+    EXPECT_TRUE(table.take_orders().empty()) << "an answer after the close is ignored";
+    EXPECT_EQ(table.phase(7), std::nullopt);
+  }
 }
 
 // After a 413 the sending side is shut and what still comes is dropped, up to 1 MiB or 1 s.
@@ -197,57 +269,118 @@ TEST(ConnectionTable, DeadlinesCloseWithoutAnAnswer) {
 TEST(ConnectionTable, AFullTableEvictsTheLongestWaitingIncompleteConnection) {
   ConnectionTable table;
   // 0 and 1 are being answered, 2 has a complete request, 3 was never read; 4..63 are reading and
-  // were read, 4 the oldest of them.
+  // had their fair chance, 4 the oldest of them.
   for (ConnectionId id = 0; id < 64; ++id) {
     ASSERT_TRUE(table.add(id, static_cast<Millis>(id)));
-    if (id != 3) table.read_tried(id);
+    if (id != 3) table.read_tried(id, 1100);
   }
   answer(table, 0, "x", 0);  // wrong phase: ignored
   table.received(0, kGet, 100);
   answer(table, 0, "HTTP/1.1 200 OK\r\n\r\n", 100);
   table.received(1, std::string(65537, 'x'), 100);
   table.received(2, kGet, 100);
-  EXPECT_TRUE(table.add(64, 200));
+  EXPECT_TRUE(table.add(64, 1200));
   EXPECT_EQ(table.take_orders(), closes(4));
   EXPECT_EQ(table.open_count(), 64u);
-  EXPECT_FALSE(table.add(64, 200)) << "an id that is open is not taken twice";
+  EXPECT_FALSE(table.add(64, 1200)) << "an id that is open is not taken twice";
 }
 
-TEST(ConnectionTable, EvictionRules) {
+// Eviction takes what costs least first: a reader that had its fair chance, then the writer that has
+// sent least, then an answer already out, and only last a reader that may still be on its way.
+TEST(ConnectionTable, EvictionTakesWhatCostsLeastFirst) {
   const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
-  // Connections never read: a burst of new ones cannot evict one another, so the table stops taking.
-  ConnectionTable fresh(ConnectionLimits{2});
-  fresh.add(1, 0);
-  fresh.add(2, 0);
-  EXPECT_FALSE(fresh.can_add());
-  EXPECT_FALSE(fresh.evict_one());
-  fresh.read_tried(2);
-  EXPECT_TRUE(fresh.add(3, 1));
-  EXPECT_EQ(fresh.take_orders(), closes(2));
-
-  // Complete or parked requests are never taken.
-  ConnectionTable busy(ConnectionLimits{2});
-  busy.add(1, 0);
-  busy.add(2, 0);
-  busy.received(1, kGet, 0);
-  busy.received(2, kGet, 0);
-  busy.park(2, 5000);
-  EXPECT_FALSE(busy.can_add());
-  EXPECT_FALSE(busy.add(3, 0));
-  EXPECT_TRUE(busy.take_orders().empty());
-
-  // A table full of writers gives up the one that has sent least.
-  ConnectionTable writers(ConnectionLimits{3});
-  for (ConnectionId id = 1; id <= 3; ++id) {
-    writers.add(id, 0);
-    writers.received(id, kGet, 0);
-    answer(writers, id, head, 0);
+  ConnectionTable table(ConnectionLimits{9});
+  // 1, 2: read at 999 and 1000 ms after their accept; 3, 4: writers that sent 9 and 2 bytes; 5:
+  // discarding; 6: never read; 7: complete; 8: parked; 9: reading and read once, but only just
+  // now, 1 ms after its accept.
+  for (ConnectionId id = 1; id <= 9; ++id) table.add(id, 0);
+  table.read_tried(1, 999);
+  table.read_tried(2, 1000);
+  for (ConnectionId id : {3, 4, 5}) {
+    table.received(id, kGet, 0);
+    answer(table, id, head, 0);
   }
-  writers.sent(1, 5, 1);
-  writers.sent(2, 2, 1);
-  writers.sent(3, 9, 1);
-  EXPECT_TRUE(writers.add(4, 2));
-  EXPECT_EQ(writers.take_orders(), closes(2));
+  table.sent(3, 9, 1);
+  table.sent(4, 2, 1);
+  table.sent(5, head.size(), 1);
+  table.received(5, "more", 1);  // found by the look after the answer: it lingers
+  table.checked_input(5, false);
+  EXPECT_EQ(table.take_orders(), (std::vector<Order>{{Order::close_if_quiet, 5}, {Order::shut_send, 5}}));
+  table.received(7, kGet, 0);
+  table.received(8, kGet, 0);
+  table.park(8, std::make_shared<HeldJob>(), "", 5000);
+  table.read_tried(9, 1);
+
+  std::vector<ConnectionId> evicted;
+  while (table.evict_one()) {
+    for (const Order& order : table.take_orders()) evicted.push_back(order.id);
+  }
+  EXPECT_EQ(evicted, (std::vector<ConnectionId>{2, 4, 3, 5, 1, 9}));
+  EXPECT_EQ(table.open_count(), 3u) << "never read, complete and parked are kept";
+  table.read_tried(6, 1);
+  EXPECT_TRUE(table.evict_one()) << "once read, it may go";
+  EXPECT_EQ(table.take_orders(), closes(6));
+  // A burst of new connections cannot evict one another before any of them is read: the table stops
+  // taking.
+  for (ConnectionId id = 10; id < 17; ++id) ASSERT_TRUE(table.add(id, 2));
+  EXPECT_FALSE(table.can_add());
+  EXPECT_FALSE(table.add(17, 2));
+  EXPECT_TRUE(table.take_orders().empty());
+}
+
+// Once, with 64 slow readers of a large answer in the table, 10 clients that connected at once got
+// 7 answers: a client that had not yet sent its request was evictable after one wait of the worker,
+// which returned at once, and the evicted readers took its place when they reconnected.
+TEST(ConnectionTable, HonestClientsAreAnsweredBesideSlowReaders) {
+  const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+  const auto document = std::make_shared<const std::string>(1 << 20, 'd');
+  ConnectionTable table;
+  Millis now = 0;
+  ConnectionId next_reader = 100;
+  const auto add_reader = [&] {
+    const ConnectionId id = next_reader++;
+    ASSERT_TRUE(table.add(id, now));
+    table.received(id, kGet, now);
+    table.answer(id, head, document, now);
+    table.sent(id, 100000 + id, now);  // each has read a little, none the same
+  };
+  for (int i = 0; i < 64; ++i) add_reader();
+  std::vector<ConnectionId> evicted;
+  const auto collect = [&] {
+    for (const Order& order : table.take_orders()) {
+      if (order.kind == Order::close) evicted.push_back(order.id);
+    }
+  };
+
+  now = 3000;
+  for (ConnectionId honest = 1; honest <= 10; ++honest) ASSERT_TRUE(table.add(honest, now));
+  collect();
+  ASSERT_EQ(evicted.size(), 10u);
+  // The worker waits (it returns at once: the writers are ready) before any request is in; then every
+  // reader it evicted reconnects, and their requests go to the game.
+  for (ConnectionId honest = 1; honest <= 10; ++honest) table.read_tried(honest, now + 1);
+  now += 2;
+  for (int i = 0; i < 10; ++i) add_reader();
+  collect();
+  // The requests arrive and are answered; each client has sent a little more, so its answer lingers.
+  // More readers reconnect meanwhile.
+  for (ConnectionId honest = 1; honest <= 10; ++honest) {
+    table.received(honest, kGet, now);
+    ASSERT_EQ(table.next_complete(), honest);
+    answer(table, honest, head, now);
+    table.sent(honest, head.size(), now);
+    table.received(honest, "\r\n", now);
+    table.checked_input(honest, false);
+    EXPECT_EQ(table.take_orders(),
+              (std::vector<Order>{{Order::close_if_quiet, honest}, {Order::shut_send, honest}}));
+    add_reader();
+    collect();
+  }
+  for (ConnectionId honest = 1; honest <= 10; ++honest) {
+    EXPECT_EQ(table.phase(honest), Phase::discarding) << honest;
+    EXPECT_EQ(std::count(evicted.begin(), evicted.end(), honest), 0) << honest;
+  }
+  EXPECT_EQ(evicted.size(), 30u) << "every new connection took a reader's place";
 }
 
 // A closed id is forgotten: later events for it change nothing and give no orders, and the same
@@ -259,7 +392,8 @@ TEST(ConnectionTable, NothingIsTouchedAfterItIsClosed) {
   EXPECT_EQ(table.take_orders(), closes(4));
   table.received(4, kGet, 1);
   answer(table, 4, "x", 1);
-  table.park(4, 1);
+  table.park(4, std::make_shared<HeldJob>(), "", 1);
+  table.wait_without_limit(4);
   table.sent(4, 1, 1);
   table.failed(4);
   table.expire(100000);
