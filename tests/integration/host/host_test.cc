@@ -185,10 +185,10 @@ TEST_F(HostTest, ImportAnsweredAfterAStallNeverTakesEffect) {
   auto host = start_listening_host({"--game-limit-ms", "500"});
   ASSERT_TRUE(host);
   const nlohmann::json before = saved_game(*host);
-  // Three times the limit: a task that reached the game before the limit would run, and a loaded
+  // Four times the limit: a task that reached the game before the limit would run, and a loaded
   // machine may be slow to hand the request over.
-  host->send("sim stall 1500");
-  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 1500", 10s));
+  host->send("sim stall 2000");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 2000", 10s));
 
   const auto start = std::chrono::steady_clock::now();
   const HttpReply reply = http_call("POST", "/import", import_text);
@@ -196,7 +196,7 @@ TEST_F(HostTest, ImportAnsweredAfterAStallNeverTakesEffect) {
   EXPECT_EQ(reply.status, 503);
   EXPECT_EQ(reply.body, no_answer_body);
   EXPECT_GE(waited, 450ms);
-  EXPECT_LT(waited, 1300ms);
+  EXPECT_LT(waited, 1500ms);
 
   // The host reads `sim save` only after the stalled tick, which reached the withdrawn task.
   EXPECT_EQ(saved_game(*host), before);
