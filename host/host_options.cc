@@ -8,13 +8,15 @@ namespace host {
 namespace {
 
 constexpr int max_tick_ms = 60000;
+// The plugin's own game limit: a test may only shorten it.
+constexpr int max_game_limit_ms = 5000;
 
-// A tick length in 1..max_tick_ms, decimal digits only.
-std::optional<int> parse_tick_ms(std::string_view text) {
+// A number of milliseconds in 1..`most`, decimal digits only.
+std::optional<int> parse_milliseconds(std::string_view text, int most) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value < 1 || value > max_tick_ms) {
+  if (text.empty() || error != std::errc() || stop != end || value < 1 || value > most) {
     return std::nullopt;
   }
   return value;
@@ -47,7 +49,8 @@ OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
       name = std::string(argument.substr(0, equals));
       value = std::string(argument.substr(equals + 1));
     }
-    if (name != "--plugin" && name != "--garage" && name != "--data" && name != "--tick-ms") {
+    if (name != "--plugin" && name != "--garage" && name != "--data" && name != "--tick-ms" &&
+        name != "--game-limit-ms") {
       parse.error = "unknown option " + std::string(argument) + " (see --help)";
       return parse;
     }
@@ -68,8 +71,15 @@ OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
       parse.options.garage_file = *value;
     } else if (name == "--data") {
       parse.options.data_folder = *value;
+    } else if (name == "--game-limit-ms") {
+      const std::optional<int> limit = parse_milliseconds(*value, max_game_limit_ms);
+      if (!limit) {
+        parse.error = "--game-limit-ms wants a whole number of milliseconds from 1 to 5000, not " + *value;
+        return parse;
+      }
+      parse.options.game_limit_ms = *limit;
     } else {
-      const std::optional<int> tick = parse_tick_ms(*value);
+      const std::optional<int> tick = parse_milliseconds(*value, max_tick_ms);
       if (!tick) {
         parse.error = "--tick-ms wants a whole number of milliseconds from 1 to 60000, not " + *value;
         return parse;
@@ -82,6 +92,7 @@ OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
 
 std::string host_usage() {
   return "usage: liverydock-host [--plugin FILE] [--garage FILE] [--data DIR] [--tick-ms N]\n"
+         "                       [--game-limit-ms N]\n"
          "\n"
          "Loads the Liverydock plugin into a simulated game, as the game's modding host does, so the\n"
          "plugin's server answers on http://127.0.0.1:45163 without the game.\n"
@@ -91,6 +102,8 @@ std::string host_usage() {
          "  --garage FILE   the garage to simulate, a garage JSON file (default: the built-in sample)\n"
          "  --data DIR      the host's data folder, created if missing (default: ./data)\n"
          "  --tick-ms N     the game thread's tick in milliseconds (default: 8)\n"
+         "  --game-limit-ms N  for tests only: how long the plugin waits for the game thread, in\n"
+         "                  milliseconds from 1 to 5000 (default: the plugin's own 5000, as in the game)\n"
          "  --help          print this and exit\n"
          "  --version       print the version and exit\n"
          "\n"
@@ -112,6 +125,7 @@ std::string host_commands_help() {
          "  sim presets on|off        whether the game gives the user's saved presets\n"
          "  sim stall MS              the game thread sleeps MS milliseconds at its next tick\n"
          "  sim drop on|off           whether the game drops queued tasks without running them\n"
+         "  sim hold on|off           whether the game thread holds queued tasks (printing how many wait)\n"
          "  sim save FILE             write the game's current state as a garage file\n"
          "  quit                      unload the plugin and exit (so do Ctrl-C and SIGTERM)\n";
 }

@@ -1,5 +1,6 @@
 // The development host's command line: which plugin library, which garage, which data folder, how
-// fast the game thread ticks. Parsed once on the main thread at start.
+// fast the game thread ticks, and (for tests only) a shorter game limit for the plugin. Parsed once on
+// the main thread at start.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,9 @@ struct HostOptions {
   std::filesystem::path garage_file;  // empty: the built-in sample garage
   std::filesystem::path data_folder = "data";
   int tick_ms = 8;
+  // For tests only: the plugin's limit on the game's answer, shorter than the game's 5000 ms; the host
+  // passes it in the plugin's environment (load_session_plugin). Empty: the plugin keeps its own.
+  std::optional<int> game_limit_ms;
 };
 
 // What the command line asks for: run with `options`, print the help text or the version, or stop with

@@ -77,7 +77,8 @@ void save_game(const sim::Game& game, const std::filesystem::path& file) {
   print_host_message("saved the game to " + file.string());
 }
 
-constexpr const char* sim_usage = "usage: sim inventory|presets|drop on|off, sim stall MS, sim save FILE";
+constexpr const char* sim_usage =
+    "usage: sim inventory|presets|drop|hold on|off, sim stall MS, sim save FILE";
 
 void run_sim_command(HostSession& session, std::string_view line, const std::vector<std::string>& words) {
   if (words.size() == 1) {
@@ -86,7 +87,7 @@ void run_sim_command(HostSession& session, std::string_view line, const std::vec
   }
   const std::string& what = words[1];
   sim::Game& game = *session.game;
-  if (what == "inventory" || what == "presets" || what == "drop") {
+  if (what == "inventory" || what == "presets" || what == "drop" || what == "hold") {
     const std::optional<bool> on = parse_on_off(words);
     if (!on) {
       print_host_message("usage: sim " + what + " on|off");
@@ -96,6 +97,10 @@ void run_sim_command(HostSession& session, std::string_view line, const std::vec
     if (what == "presets") sim::set_presets_available(game, *on);
     if (what == "drop") sim::set_drop_tasks(game, *on);
     print_host_message("sim " + what + (*on ? " on" : " off"));
+    if (what == "hold") {
+      session.hold_tasks = *on;
+      session.held_tasks_reported = 0;
+    }
   } else if (what == "stall") {
     int milliseconds = -1;
     const std::string& text = words.size() == 3 ? words[2] : std::string();
@@ -247,6 +252,14 @@ CommandOutcome run_command_line(HostSession& session, std::string_view line) {
     print_host_message("unknown command: " + name + " (help lists the commands)");
   }
   return CommandOutcome::keep_running;
+}
+
+void report_held_tasks(HostSession& session) {
+  if (!session.hold_tasks) return;
+  const std::size_t waiting = sim::queued_task_count(*session.game);
+  if (waiting == session.held_tasks_reported) return;
+  session.held_tasks_reported = waiting;
+  print_host_message("sim hold: " + std::to_string(waiting) + " task(s) waiting");
 }
 
 }  // namespace host

@@ -22,7 +22,14 @@ struct HostSession {
   // The commands the plugin registered while it was loaded, so that typing one while it is unloaded
   // says so rather than calling the command unknown.
   std::vector<std::string> plugin_commands;
+  // `sim hold on`: the main loop runs no tick and reports the queued tasks instead (host_session.cc).
+  bool hold_tasks = false;
+  std::size_t held_tasks_reported = 0;  // the number last reported while holding
 };
+
+// While session.hold_tasks is on, prints "sim hold: N task(s) waiting" when the number of queued tasks
+// differs from the last one printed. Called by the main loop where it would tick.
+void report_held_tasks(HostSession& session);
 
 enum class CommandOutcome { keep_running, quit };
 

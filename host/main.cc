@@ -50,6 +50,11 @@ int run_host(const host::HostOptions& options) {
   session.console = sim::make_console([](const std::string& line) { host::print_console_line(line); });
   session.plugin_file = options.plugin_file.empty() ? default_plugin_file() : options.plugin_file;
 
+  // For tests only: the plugin reads its game limit from this variable when it loads (the name is
+  // plugin::game_limit_variable); the real host never sets it.
+  if (options.game_limit_ms) {
+    host::set_environment_variable("LIVERYDOCK_GAME_LIMIT_MS", std::to_string(*options.game_limit_ms));
+  }
   host::watch_stop_signals();
   host::keep_socket_library_loaded();
   if (!host::load_session_plugin(session)) return exit_failure;
@@ -71,7 +76,11 @@ int run_host(const host::HostOptions& options) {
       }
     }
     if (quit) break;
-    sim::run_tick(*session.game);
+    if (session.hold_tasks) {
+      host::report_held_tasks(session);
+    } else {
+      sim::run_tick(*session.game);
+    }
     if (const std::size_t dropped = sim::take_dropped_task_count(*session.game); dropped > 0) {
       host::print_host_message("sim drop: dropped " + std::to_string(dropped) +
                                " task(s) without running them");

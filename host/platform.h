@@ -36,4 +36,7 @@ void keep_socket_library_loaded();
 // Standard output and error pass bytes unchanged (no CR added before LF on Windows).
 void use_raw_output_streams();
 
+// Sets an environment variable of this process, where a library loaded later reads it (getenv).
+void set_environment_variable(const char* name, const std::string& value);
+
 }  // namespace host

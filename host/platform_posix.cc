@@ -1,6 +1,7 @@
-// POSIX side of platform.h: dlopen, /proc/self/exe, sigaction.
+// POSIX side of platform.h: dlopen, /proc/self/exe, sigaction, setenv.
 #include <dlfcn.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <system_error>
@@ -33,6 +34,8 @@ void* find_symbol(void* library, const char* name) { return dlsym(library, name)
 void close_library(void* library) { dlclose(library); }
 
 const char* default_plugin_file_name() { return "liverydock.so"; }
+
+void set_environment_variable(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 std::filesystem::path executable_folder() {
   std::error_code error;

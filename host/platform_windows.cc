@@ -1,4 +1,4 @@
-// Windows side of platform.h: LoadLibraryW, GetModuleFileNameW, console control handler.
+// Windows side of platform.h: LoadLibraryW, GetModuleFileNameW, console control handler, _putenv_s.
 #include <winsock2.h>  // before windows.h, which would bring the older winsock.h
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform.h"
@@ -72,6 +73,11 @@ bool stop_requested() { return stop_flag.load(); }
 void keep_socket_library_loaded() {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);  // never cleaned up: it lasts until the process ends
+}
+
+void set_environment_variable(const char* name, const std::string& value) {
+  // The C runtime's copy, which the plugin's getenv reads (the DLL shares the host's runtime).
+  _putenv_s(name, value.c_str());
 }
 
 void use_raw_output_streams() {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "plugin/allowed_origins.h"
+#include "plugin/game_bridge.h"
+#include "plugin/game_limit.h"
 #include "plugin/route_request.h"
 #include "plugin/status_line.h"
 #include "plugin/write_presets_file.h"
@@ -25,8 +27,9 @@ void Liverydock::onLoad() {
   stop_server();
 
   stop_ = std::make_shared<StopSignal>();
-  // The bridge is the worker's alone: only the handler, called one request at a time, uses it.
-  auto bridge = std::make_shared<GameBridge>(gameWrapper, stop_);
+  // The bridge is the worker's alone: only the handler, called one request at a time, uses it. Its
+  // limit is the game's 5 s unless the development host asked for a shorter one for its tests.
+  auto bridge = std::make_shared<GameBridge>(gameWrapper, stop_, game_limit_from_environment());
   http::Handler handler = [bridge](const http::Request& request) { return route_request(*bridge, request); };
   server_ = std::make_unique<http::Server>(liverydock_port, allowed_origins, std::move(handler));
 

@@ -29,7 +29,8 @@ class Liverydock final : public BakkesMod::Plugin::BakkesModPlugin {
   Liverydock& operator=(const Liverydock&) = delete;
 
   // Stops a server still held (its port must be free for the new one), builds the server on
-  // liverydock_port, logs the ready line or "Liverydock: not listening: <error>", then registers
+  // liverydock_port with the game limit of game_limit_from_environment (5 s unless the development
+  // host set a shorter one), logs the ready line or "Liverydock: not listening: <error>", then registers
   // liverydock_presets and liverydock_status. A server that does not listen is not fatal. A throw from the
   // server's thread start leaves this function before anything is logged or registered. REQUIRES: cvarManager
   // and gameWrapper are filled.

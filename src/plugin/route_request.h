@@ -8,7 +8,7 @@
 #include "http/handler.h"
 #include "http/request.h"
 #include "http/response.h"
-#include "plugin/on_game.h"
+#include "plugin/game_bridge.h"
 #include "plugin/version.h"
 
 namespace plugin {

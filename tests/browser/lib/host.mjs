@@ -10,8 +10,9 @@ const READY = /^Liverydock: ready\. /;
 const NOT_LISTENING = /^Liverydock: not listening: /;
 
 // Starts liverydock-host and waits until the plugin listens. Throws with the host's output when it
-// does not (for instance when port 45163 is taken).
-export async function start_host({ garage, plugin } = {}) {
+// does not (for instance when port 45163 is taken). `game_limit_ms` shortens the plugin's 5-s limit on
+// the game's answer (the host's --game-limit-ms, for tests only), so a test of that limit waits less.
+export async function start_host({ garage, plugin, game_limit_ms } = {}) {
   if (!fs.existsSync(host_program)) {
     throw new Error(`${host_program} is missing: build the release preset first (or set LIVERYDOCK_BUILD)`);
   }
@@ -19,6 +20,7 @@ export async function start_host({ garage, plugin } = {}) {
   const args = ['--data', path.join(work_dir, 'data'), '--tick-ms', '8'];
   if (garage) args.push('--garage', garage);
   if (plugin) args.push('--plugin', plugin);
+  if (game_limit_ms) args.push('--game-limit-ms', String(game_limit_ms));
   const watched = await start_process(host_program, args, {
     cwd: work_dir,
     stdin: 'pipe',

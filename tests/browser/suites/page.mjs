@@ -117,7 +117,8 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
       message: /didn't add a preset\. Your preset list may be full/, game: 'Presets loaded' },
     { name: 'presets not loaded (503)', commands: ['sim presets off'], action: 'refresh',
       message: /hasn't loaded your presets yet/, game: "Hasn't loaded your presets yet" },
-    { name: 'game thread not answering (503)', commands: ['sim drop on'], action: 'import', text: 'name X\nitem 0 0 23 0 0 0',
+    { name: 'game thread not answering (503)', commands: ['sim drop on'], game_limit_ms: 500, action: 'import',
+      text: 'name X\nitem 0 0 23 0 0 0',
       message: /didn't answer within 5 seconds, so the plugin withdrew the import: it will not run/,
       game: 'Not answering' },
     { name: 'plugin gone (network failure)', stop_host: true, action: 'refresh',
@@ -127,7 +128,7 @@ describe('companion page on localhost:8080', { timeout: 180000 }, () => {
   ];
   for (const row of failures) {
     it(`says plainly what went wrong: ${row.name}`, async () => {
-      await fx.start_host({ garage: row.garage ?? GARAGE });
+      await fx.start_host({ garage: row.garage ?? GARAGE, game_limit_ms: row.game_limit_ms });
       const page = await fx.connect();
       for (const command of row.commands ?? []) await host_command(fx.host, command);
       if (row.stop_host) await fx.stop_host();

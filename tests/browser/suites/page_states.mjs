@@ -1,6 +1,6 @@
 // What the page says when the game does not answer in time (the plugin withdraws the task, so a
 // Refresh and an Import are told apart and neither "may still happen"), and that Connect clears the
-// errors of earlier attempts.
+// errors of earlier attempts. The plugin's game limit is a tenth of the game's (GAME_LIMIT_MS).
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { browser_fixture, wait_until_idle as idle } from '../lib/fixture.mjs';
@@ -10,6 +10,7 @@ import { plugin_request } from '../lib/servers.mjs';
 
 const ORIGIN = `http://localhost:${PAGE_PORT}`;
 const MESSAGES = ['#connection-message', '#presets-message', '#import-message'];
+const GAME_LIMIT_MS = 500;
 
 async function shown_messages(page) {
   const shown = [];
@@ -21,7 +22,7 @@ describe('companion page: withdrawn tasks and old errors', { timeout: 180000 }, 
   const fx = browser_fixture();
 
   it('words a withdrawn Refresh and a withdrawn Import apart, and the import never runs', async () => {
-    const host = await fx.start_host();
+    const host = await fx.start_host({ game_limit_ms: GAME_LIMIT_MS });
     const page = await fx.connect();
     await host_command(host, 'sim drop on');
 
@@ -39,9 +40,9 @@ describe('companion page: withdrawn tasks and old errors', { timeout: 180000 }, 
     assert.match(import_text, /^The game didn't answer within 5 seconds, so the plugin withdrew the import: it will not run and no preset was added\./);
     for (const text of [refresh_text, import_text]) assert.doesNotMatch(text, /may still|catches up/);
 
-    // The game answers again: the withdrawn import has not run, and does not later.
+    // The game answers again: the withdrawn import has not run, and does not later (the dropped task is
+    // gone, and this read runs on the game thread after anything queued before it).
     await host_command(host, 'sim drop off');
-    await new Promise((resolve) => setTimeout(resolve, 1000));
     const answer = await plugin_request('GET', '/presets', { origin: ORIGIN });
     assert.equal(answer.status, 200);
     assert.equal(JSON.parse(answer.body).presets.some((preset) => preset.name === 'Withdrawn'), false);

@@ -64,7 +64,8 @@ const OVERSIZED_IMPORT = 'POST /import HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrig
 
 // Each row: the host's console commands first, then one request, the status it must get, and the
 // documented operation (`doc`, by default the request's own) whose answer for that status must
-// describe the body and the headers.
+// describe the body and the headers. A row with `game_limit_ms` runs on a host whose plugin waits that
+// long for the game, not 5 s.
 const rows = [
   { name: 'status document', method: 'GET', path: '/status', status: 200 },
   { name: 'presets document (null team, editions, attribute types)', method: 'GET', path: '/presets', status: 200 },
@@ -74,8 +75,8 @@ const rows = [
   { name: 'presets not loaded (GET)', commands: ['sim presets off'], method: 'GET', path: '/presets', status: 503 },
   { name: 'presets not loaded (POST)', method: 'POST', path: '/import', body: IMPORT_TEXT, status: 503,
     after: ['sim presets on'] },
-  { name: 'game thread not answering', commands: ['sim drop on'], method: 'GET', path: '/presets', status: 503,
-    after: ['sim drop off'] },
+  { name: 'game thread not answering', commands: ['sim drop on'], game_limit_ms: 500, method: 'GET', path: '/presets',
+    status: 503, after: ['sim drop off'] },
   { name: 'wrong Host', method: 'GET', path: '/status', host: 'example.com:45163', status: 403 },
   { name: 'no Origin', method: 'GET', path: '/presets', origin: null, status: 403 },
   { name: 'malformed request', method: 'GET', path: '/status', raw: 'GET /status HTTP/2\r\nHost: 127.0.0.1:45163\r\n\r\n',
@@ -106,7 +107,7 @@ describe('live documents against docs/openapi.yaml', { timeout: 120000 }, () => 
   const openapi = load_openapi();
   const checked = new Set();
   let host;
-  let host_garage;
+  let host_key;  // the options the running host was started with
 
   after(async () => {
     await stop_host(host);
@@ -114,11 +115,12 @@ describe('live documents against docs/openapi.yaml', { timeout: 120000 }, () => 
 
   for (const row of rows) {
     it(`${row.name}: ${row.method} ${row.path} ${row.status}`, async () => {
-      const garage = row.garage ?? GARAGE;
-      if (host_garage !== garage) {
+      const options = { garage: row.garage ?? GARAGE, game_limit_ms: row.game_limit_ms };
+      const key = JSON.stringify(options);
+      if (host_key !== key) {
         await stop_host(host);
-        host = await start_host({ garage });
-        host_garage = garage;
+        host = await start_host(options);
+        host_key = key;
       }
       for (const command of row.commands ?? []) await host_command(host, command);
       const origin = row.origin === null ? undefined : (row.origin ?? ORIGIN);

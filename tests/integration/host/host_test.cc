@@ -181,24 +181,24 @@ TEST_F(HostTest, PresetsNotLoadedAnswersAndTheFileCommandKeepsTheLastExport) {
 
 TEST_F(HostTest, ImportAnsweredAfterAStallNeverTakesEffect) {
   // Once an import answered 503 still created, named and equipped its preset when the stall ended.
-  auto host = start_listening_host();
+  // The plugin's limit is a tenth of the game's, so the test waits half a second, not five.
+  auto host = start_listening_host({"--game-limit-ms", "500"});
   ASSERT_TRUE(host);
   const nlohmann::json before = saved_game(*host);
-  // 7 s rather than 6: a task that reached the game before the 5-second limit would run, and a
-  // loaded machine may be slow to hand the request over.
-  host->send("sim stall 7000");
-  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 7000", 10s));
+  // Four times the limit: a task that reached the game before the limit would run, and a loaded
+  // machine may be slow to hand the request over.
+  host->send("sim stall 2000");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim stall 2000", 10s));
 
   const auto start = std::chrono::steady_clock::now();
   const HttpReply reply = http_call("POST", "/import", import_text);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(reply.status, 503);
   EXPECT_EQ(reply.body, no_answer_body);
-  EXPECT_GE(waited, 4500ms);
-  EXPECT_LT(waited, 6500ms);
+  EXPECT_GE(waited, 450ms);
+  EXPECT_LT(waited, 1500ms);
 
-  // Past the stall the game thread has reached the withdrawn task (sim save runs after it).
-  std::this_thread::sleep_for(3s);
+  // The host reads `sim save` only after the stalled tick, which reached the withdrawn task.
   EXPECT_EQ(saved_game(*host), before);
 }
 
@@ -246,20 +246,23 @@ TEST_F(HostTest, UnloadAnswersAWaitingRequestAtOnceAndItsTaskNeverRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Slow ticks: the request's task stays queued, and the unload runs on the game thread ahead of it.
-    auto host = start_listening_host({"--tick-ms", "20000"});
+    auto host = start_listening_host();
     ASSERT_TRUE(host);
     const nlohmann::json before = saved_game(*host);
-    // The host ticks once right after every command (after printing its line); then 20 s of quiet.
-    std::this_thread::sleep_for(500ms);
+    // The game thread holds its tasks: the request's task stays queued, and the unload runs on the
+    // game thread ahead of it.
+    host->send("sim hold on");
+    ASSERT_TRUE(host->next_line(Stream::error, "sim hold on", 10s));
     HttpReply reply;
     std::thread client([&reply, &c] { reply = http_call(c.method, c.path, c.body); });
-    std::this_thread::sleep_for(1s);  // the request now waits for its queued task
+    // The request now waits for its queued task.
+    const bool queued = host->next_line(Stream::error, "sim hold: 1 task(s) waiting", 10s).has_value();
     const auto start = std::chrono::steady_clock::now();
     host->send("plugin unload");
     const bool unloaded = host->next_line(Stream::error, "unloaded the plugin", 15s).has_value();
     const auto waited = std::chrono::steady_clock::now() - start;
     client.join();
+    EXPECT_TRUE(queued);
     EXPECT_TRUE(unloaded);
     EXPECT_LT(waited, 500ms);
     EXPECT_EQ(reply.status, 503) << host->all(Stream::error);
@@ -384,10 +387,12 @@ TEST_F(HostTest, ConsoleAnswersMistakesAndHelp) {
     std::string says;
   };
   const Case cases[] = {
-      {"sim", "liverydock-host: usage: sim inventory|presets|drop on|off, sim stall MS, sim save FILE"},
+      {"sim", "liverydock-host: usage: sim inventory|presets|drop|hold on|off, sim stall MS, sim save FILE"},
       {"sim bogus on",
-       "liverydock-host: unknown command: sim bogus (usage: sim inventory|presets|drop on|off, sim stall MS, "
-       "sim save FILE)"},
+       "liverydock-host: unknown command: sim bogus (usage: sim inventory|presets|drop|hold on|off, sim "
+       "stall "
+       "MS, sim save FILE)"},
+      {"sim hold soon", "liverydock-host: usage: sim hold on|off"},
       {"sim stall soon", "liverydock-host: usage: sim stall MS (a whole number of milliseconds)"},
       {"plugin", "liverydock-host: usage: plugin load|unload|reload [liverydock]"},
       {"plugin load liverydock extra", "liverydock-host: usage: plugin load|unload|reload [liverydock]"},
@@ -411,6 +416,7 @@ TEST_F(HostTest, ConsoleAnswersMistakesAndHelp) {
       "  sim presets on|off ",
       "  sim stall MS ",
       "  sim drop on|off ",
+      "  sim hold on|off ",
       "  sim save FILE ",
       "  quit ",
   };
@@ -452,6 +458,8 @@ TEST_F(HostTest, CommandLineMistakesEndWithOneLineAndAnErrorCode) {
        R"(note\nsecond line: unknown key)"},
       {"unknown option", {"--port", "1"}, "unknown option --port"},
       {"bad tick", {"--tick-ms", "0"}, "--tick-ms"},
+      // A test may shorten the plugin's game limit, never lengthen it.
+      {"game limit past the game's", {"--game-limit-ms", "5001"}, "--game-limit-ms wants a whole number"},
       {"positional argument",
        {"garage.json"},
        "liverydock-host: unexpected argument garage.json (the host takes only options"},

@@ -1,18 +1,22 @@
 // The server with the plugin's route table and game-thread bridge over a simulated game whose game
-// thread a test can stall: requests that need the game are parked while everything else is answered
-// at once, shared GET /presets documents, a reset while parked, and a stop with parked requests.
-// Real sockets on 127.0.0.1; time limits are generous bounds on behaviour, not speed goals.
+// thread the test ticks by hand (a game thread that is not ticked is a stalled one): requests that
+// need the game are parked while everything else is answered at once, shared GET /presets documents,
+// a reset while parked, and a stop with parked requests. Real sockets on 127.0.0.1; time limits are
+// generous bounds on behaviour, not speed goals.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "plugin/on_game.h"
+#include "plugin/game_bridge.h"
 #include "plugin/route_request.h"
 #include "pluginsdk/sim/game_control.h"
 #include "presets/presets_document.h"
@@ -34,17 +38,62 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A game with the sample-like garage of tests/fixtures, a game thread, and a server whose handler
-// is the plugin's route table over a bridge with a `limit`.
+// Polls `holds` (every millisecond, at most 10 s); returns whether it came to hold.
+template <typename Condition>
+bool eventually(Condition holds) {
+  const auto give_up = Clock::now() + 10s;
+  while (!holds()) {
+    if (Clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(1ms);  // a poll of what the test watches, not a wait for time
+  }
+  return true;
+}
+
+// A request's pending answer as the server holds it, counting the requests the server let go of
+// (abandoned, or dropped): what the test watches to know the server saw a client leave.
+class WatchedPending final : public http::Pending {
+ public:
+  WatchedPending(std::shared_ptr<http::Pending> inner, std::shared_ptr<std::atomic<int>> released)
+      : inner_(std::move(inner)), released_(std::move(released)) {}
+  ~WatchedPending() override { release(); }
+  WatchedPending(const WatchedPending&) = delete;
+  WatchedPending& operator=(const WatchedPending&) = delete;
+
+  std::int64_t time_limit_ms() const override { return inner_->time_limit_ms(); }
+  void notify_when_done(std::function<void()> wake) override { inner_->notify_when_done(std::move(wake)); }
+  std::optional<http::SharedResponse> result() override { return inner_->result(); }
+  std::optional<http::SharedResponse> give_up() override { return inner_->give_up(); }
+  void abandon() override {
+    inner_->abandon();
+    release();
+  }
+
+ private:
+  void release() {
+    if (!released_now_) ++*released_;
+    released_now_ = true;
+  }
+
+  std::shared_ptr<http::Pending> inner_;
+  std::shared_ptr<std::atomic<int>> released_;
+  bool released_now_ = false;
+};
+
+// A game with the sample-like garage of tests/fixtures, a game thread (ticked by hand unless
+// `ticking` says otherwise), and a server whose handler is the plugin's route table over a bridge
+// with a `limit`.
 struct GameServer {
   sim::GamePtr game = test_support::load_fixture("export_presets.json");
   std::shared_ptr<GameWrapper> handle = std::make_shared<GameWrapper>(sim::game_wrapper(*game));
   std::shared_ptr<plugin::StopSignal> stop = std::make_shared<plugin::StopSignal>();
   std::shared_ptr<plugin::GameBridge> bridge;
-  test_support::GameThread game_thread{*game};
+  test_support::Ticking ticking;
+  test_support::GameThread game_thread;
   std::unique_ptr<RunningServer> running;
 
-  explicit GameServer(std::chrono::milliseconds limit, http::Handler handler = nullptr) {
+  explicit GameServer(std::chrono::milliseconds limit, http::Handler handler = nullptr,
+                      test_support::Ticking ticking_ = test_support::Ticking::by_hand)
+      : ticking(ticking_), game_thread(*game, ticking_) {
     bridge = std::make_shared<plugin::GameBridge>(handle, stop, limit);
     if (!handler) {
       handler = [bridge = bridge](const http::Request& r) { return plugin::route_request(*bridge, r); };
@@ -58,35 +107,26 @@ struct GameServer {
 
   std::uint16_t port() const { return running->port; }
 
-  // Stalls the game thread from inside a tick, so a task posted next certainly lands behind it.
-  void stall(std::chrono::milliseconds duration) {
-    std::promise<void> stalled;
-    handle->Execute([this, &stalled, duration](GameWrapper*) {
-      sim::stall_next_tick(*game, duration);
-      stalled.set_value();
-    });
-    stalled.get_future().wait();
-  }
-
-  // The document the game gives now. REQUIRES: the game thread is idle (nothing else queued).
+  // The document the game gives now, read on the game thread. REQUIRES: nothing else is queued.
   std::string document() {
     std::promise<std::string> out;
     handle->Execute([&out](GameWrapper* g) { out.set_value(presets::presets_document(g).body); });
+    if (ticking == test_support::Ticking::by_hand) game_thread.tick();
     return out.get_future().get();
   }
 };
 
 // Once, a GET /status waited behind three GET /presets for the stalled game thread: 11.7 s.
 TEST(ServerGameWait, StatusIsAnsweredAtOnceWhileTheGameThreadStalls) {
-  GameServer server(800ms);
-  server.stall(2000ms);
+  GameServer server(800ms);  // never ticked: the game thread stands still
   std::vector<std::future<test_client::Reading>> presets;
   for (int i = 0; i < 3; ++i) {
     presets.push_back(std::async(std::launch::async, [port = server.port()] {
       return test_client::round_trip(port, request(port, "GET", "/presets"));
     }));
   }
-  std::this_thread::sleep_for(100ms);  // the three are parked
+  // The three share one task: once it is queued, at least one of them is parked.
+  ASSERT_TRUE(server.game_thread.wait_until_queued(1));
   const auto start = Clock::now();
   const auto status = test_client::round_trip(server.port(), request(server.port(), "GET", "/status"));
   EXPECT_LT(seconds_since(start), 0.5);
@@ -98,7 +138,7 @@ TEST(ServerGameWait, StatusIsAnsweredAtOnceWhileTheGameThreadStalls) {
 
 // Once, 20 clients looping GET /presets held GET /status at a p99 of 2.1 s.
 TEST(ServerGameWait, StatusStaysPromptBesideLoopingReaders) {
-  GameServer server(5000ms);
+  GameServer server(5000ms, nullptr, test_support::Ticking::every_millisecond);
   const std::string expected = answer(200, server.document());
   std::atomic<bool> stop{false};
   std::atomic<int> wrong{0};
@@ -140,36 +180,41 @@ TEST(ServerGameWait, AResetWhileParkedWithdrawsTheTask) {
   GTEST_SKIP() << "a reset while parked is not seen under Wine";
 #endif
   auto runs = std::make_shared<std::atomic<int>>(0);
+  auto handled = std::make_shared<std::atomic<int>>(0);
+  auto released = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<plugin::GameBridge> bridge;
-  GameServer server(3000ms, [&bridge, runs](const http::Request& r) -> http::Reply {
-    return bridge->post_shared([runs, path = r.path](GameWrapper*) -> plugin::WorkerPart {
+  GameServer server(3000ms, [&bridge, runs, handled, released](const http::Request& r) -> http::Reply {
+    auto pending = bridge->post_shared([runs, path = r.path](GameWrapper*) -> plugin::WorkerPart {
       ++*runs;
       return [path] { return http::Response{200, "ran for " + path}; };
     });
+    ++*handled;
+    return std::shared_ptr<http::Pending>(std::make_shared<WatchedPending>(std::move(pending), released));
   });
   bridge = server.bridge;
 
-  server.stall(500ms);
   {
     Connection leaving(server.port());
     ASSERT_TRUE(leaving.send_text(request(server.port(), "GET", "/gone")));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(server.game_thread.wait_until_queued(1));  // parked
     leaving.reset();
   }
-  std::this_thread::sleep_for(1000ms);  // past the stall: the game thread has run its queue
+  ASSERT_TRUE(eventually([&] { return released->load() == 1; })) << "the server never saw the reset";
+  EXPECT_EQ(server.game_thread.tick(), 1u);  // the game thread reaches the task late
   EXPECT_EQ(runs->load(), 0) << "a withdrawn task ran";
 
-  server.stall(500ms);
   auto staying = std::async(std::launch::async, [port = server.port()] {
     return test_client::round_trip(port, request(port, "GET", "/first"));
   });
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(server.game_thread.wait_until_queued(1));
   {
     Connection leaving(server.port());
     ASSERT_TRUE(leaving.send_text(request(server.port(), "GET", "/second")));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(eventually([&] { return handled->load() == 3; })) << "/second was never parked";
     leaving.reset();
   }
+  ASSERT_TRUE(eventually([&] { return released->load() == 2; })) << "the server never saw the reset";
+  EXPECT_EQ(server.game_thread.tick(), 1u);
   EXPECT_EQ(staying.get().bytes, answer(200, "ran for /first"));
   EXPECT_EQ(runs->load(), 1);
 }
@@ -178,18 +223,17 @@ TEST(ServerGameWait, AResetWhileParkedWithdrawsTheTask) {
 // 503 at once and its task never runs.
 TEST(ServerGameWait, StoppingAnswersParkedRequestsAtOnce) {
   auto server = std::make_unique<GameServer>(5000ms);
-  server->stall(1500ms);
   const std::uint16_t port = server->port();
   auto parked = std::async(std::launch::async, [port] {
     return test_client::round_trip(port, request(port, "POST", "/import", "name X\nitem 0 0 23 0 0 0\n"));
   });
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(server->game_thread.wait_until_queued(1));  // parked
   const auto start = Clock::now();
   plugin::raise_stop(*server->stop);
   server->running.reset();
   EXPECT_LT(seconds_since(start), 0.5);
   EXPECT_EQ(parked.get().bytes, answer(503, kNoAnswer));
-  std::this_thread::sleep_for(1600ms);  // the game thread has run what was queued
+  EXPECT_EQ(server->game_thread.tick(), 1u);  // the game thread reaches the withdrawn task late
   EXPECT_EQ(server->document().find("\"name\":\"X\""), std::string::npos) << "the withdrawn import ran";
 }
 

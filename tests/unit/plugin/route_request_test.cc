@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "http/gate_request.h"
 #include "plugin/allowed_origins.h"
@@ -20,14 +19,10 @@ namespace {
 
 constexpr const char* not_found = R"({"error":"not found"})";
 
-// The answer of a reply, waiting (at most 10 s) for pending work as the server would.
+// The answer of a reply, as the server reads it once the game thread has run the work.
 http::Response answer_of(http::Reply reply) {
   if (!reply.pending) return reply.response;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < give_up) {
-    if (auto result = reply.pending->result()) return {result->status, *result->body};
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  if (auto result = reply.pending->result()) return {result->status, *result->body};
   return {0, "no answer"};
 }
 
@@ -111,10 +106,14 @@ TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
   http::Response presets;
   http::Response import;
   {
-    const test_support::GameThread game_thread(*load.game);
-    presets = answer_of(route_request(bridge, http::Request{"GET", "/presets", ""}));
-    import = answer_of(
-        route_request(bridge, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"}));
+    test_support::GameThread game_thread(*load.game);
+    http::Reply presets_reply = route_request(bridge, http::Request{"GET", "/presets", ""});
+    game_thread.tick();
+    presets = answer_of(std::move(presets_reply));
+    http::Reply import_reply =
+        route_request(bridge, http::Request{"POST", "/import", "name Imported\nitem 0 0 23 0 0 0\n"});
+    game_thread.tick();
+    import = answer_of(std::move(import_reply));
   }
   // The game thread has stopped: this thread may read the game now.
   const std::string after_import = presets::presets_document(game.get()).body;

@@ -11,6 +11,7 @@
 #include "bakkesmod/wrappers/GameWrapper.h"
 #include "http/handler.h"
 #include "http/response.h"
+#include "plugin/game_limit.h"
 #include "plugin/stop_signal.h"
 
 namespace plugin {
@@ -23,9 +24,7 @@ using WorkerPart = std::function<http::Response()>;
 // game and returns the worker part. It must own everything it uses (its task may outlive the request).
 using GamePart = std::function<WorkerPart(GameWrapper*)>;
 
-inline constexpr std::chrono::milliseconds kGameTimeLimit{5000};
-
-// A posted job's shared state (on_game.cc).
+// A posted job's shared state (game_bridge.cc).
 struct PostedJob;
 
 // Posts jobs through GameWrapper::Execute. Every job is in one of these states: waiting (posted, not

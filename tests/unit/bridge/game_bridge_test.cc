@@ -1,7 +1,7 @@
-// The game-thread bridge against a real game thread (a std::thread that ticks the simulated game, as
-// the host does), with the test playing the server's part: it waits for the wake-up, asks for the
-// result, and gives up when the time limit has passed. Limits are short, so nothing waits seconds.
-#include "plugin/on_game.h"
+// The game-thread bridge against a game thread that the test ticks by hand, so a task runs exactly
+// when the test lets it; the test also plays the server's part: it waits for the wake-up, asks for the
+// result, and gives up when the time limit has passed. The limit is short, so nothing waits seconds.
+#include "plugin/game_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ using std::chrono::steady_clock;
 
 const std::string kFailedInside = R"({"error":"The plugin failed inside the game."})";
 const std::string kNoAnswer = R"({"error":"The game didn't answer."})";
-constexpr milliseconds kLimit{300};
+constexpr milliseconds kLimit{100};
 
 // The server's side of one pending answer: the wake-up it hands over, and its wait.
 class Waiter {
@@ -77,7 +77,7 @@ GamePart answer_with(http::Response response) {
 }
 
 // A loaded game, its handle as the plugin holds it, a bridge with a short limit, and a game thread
-// ticking every millisecond until the fixture ends (it is joined even when an assertion failed).
+// that ticks when the test says (it is joined even when an assertion failed).
 class Bridge : public ::testing::Test {
  protected:
   Bridge()
@@ -85,23 +85,6 @@ class Bridge : public ::testing::Test {
         handle_(std::make_shared<GameWrapper>(sim::game_wrapper(*game_))),
         bridge_(handle_, stop_, kLimit),
         game_thread_(*game_) {}
-
-  // Stalls the game thread from inside a tick, so a task posted next certainly lands behind it.
-  void stall_game_thread(milliseconds stall) {
-    std::promise<void> stalled;
-    handle_->Execute([this, &stalled, stall](GameWrapper*) {
-      sim::stall_next_tick(*game_, stall);
-      stalled.set_value();
-    });
-    stalled.get_future().wait();
-  }
-
-  // Waits (at most 10 s) until the game thread has run or dropped every queued task.
-  void wait_until_queue_is_empty() {
-    const auto give_up = steady_clock::now() + std::chrono::seconds(10);
-    while (sim::queued_task_count(*game_) > 0 && steady_clock::now() < give_up)
-      std::this_thread::sleep_for(milliseconds(5));
-  }
 
   sim::GamePtr game_;
   std::shared_ptr<GameWrapper> handle_;
@@ -124,6 +107,7 @@ TEST_F(Bridge, GamePartRunsOnTheGameThreadAndWorkerPartOnTheCaller) {
     };
   });
   Waiter waiter(*pending);
+  EXPECT_EQ(game_thread_.tick(), 1u);
   const http::Response response = waiter.serve();
   EXPECT_EQ(response.status, 201);
   EXPECT_EQ(response.body, body);
@@ -135,6 +119,7 @@ TEST_F(Bridge, GamePartRunsOnTheGameThreadAndWorkerPartOnTheCaller) {
 
   // A job's own error response is not the bridge's.
   auto own = bridge_.post(answer_with({503, R"({"error":"The game hasn't loaded your presets yet."})"}));
+  game_thread_.tick();
   EXPECT_EQ(Waiter(*own).serve().body, R"({"error":"The game hasn't loaded your presets yet."})");
 }
 
@@ -153,6 +138,7 @@ TEST_F(Bridge, ThrowingOrEmptyGamePartGives500AndTheGameThreadGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto pending = bridge_.post(c.part);
+    game_thread_.tick();
     const http::Response response = Waiter(*pending).serve();
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(response.body, kFailedInside);
@@ -162,22 +148,23 @@ TEST_F(Bridge, ThrowingOrEmptyGamePartGives500AndTheGameThreadGoesOn) {
     return []() -> http::Response { throw std::runtime_error("worker"); };
   });
   Waiter waiter(*throwing);
-  while (!waiter.woken()) std::this_thread::sleep_for(milliseconds(1));
+  game_thread_.tick();
+  ASSERT_TRUE(waiter.woken());
   EXPECT_THROW((void)throwing->result(), std::runtime_error);
   // The game thread survived every failure and still serves jobs.
   auto after = bridge_.post(answer_with({200, "{}"}));
+  EXPECT_EQ(game_thread_.tick(), 1u);
   EXPECT_EQ(Waiter(*after).serve().status, 200);
 }
 
 TEST_F(Bridge, TaskNotStartedInTimeIsWithdrawnAndNeverRuns) {
   struct Case {
     const char* name;
-    bool drop_tasks;  // the host destroys the task unrun instead of running it after the stall
+    bool drop_tasks;  // the host destroys the task unrun instead of running it late
   };
-  for (const Case c : {Case{"task run after the stall", false}, Case{"task destroyed unrun", true}}) {
+  for (const Case c : {Case{"task run late", false}, Case{"task destroyed unrun", true}}) {
     SCOPED_TRACE(c.name);
     sim::set_drop_tasks(*game_, c.drop_tasks);
-    if (!c.drop_tasks) stall_game_thread(kLimit * 3);
     auto job_ran = std::make_shared<std::atomic<bool>>(false);
     auto pending = bridge_.post([job_ran](GameWrapper*) -> WorkerPart {
       job_ran->store(true);
@@ -190,7 +177,7 @@ TEST_F(Bridge, TaskNotStartedInTimeIsWithdrawnAndNeverRuns) {
     EXPECT_GE(steady_clock::now() - start, kLimit - milliseconds(20));
 
     sim::set_drop_tasks(*game_, false);
-    wait_until_queue_is_empty();
+    EXPECT_EQ(game_thread_.tick(), c.drop_tasks ? 0u : 1u);  // the game thread reaches the task late
     EXPECT_FALSE(job_ran->load()) << "a withdrawn task ran its job";
     pending.reset();
     EXPECT_EQ(job_ran.use_count(), 1);  // the task and its copy of the job are gone
@@ -198,17 +185,26 @@ TEST_F(Bridge, TaskNotStartedInTimeIsWithdrawnAndNeverRuns) {
 }
 
 TEST_F(Bridge, StartedTaskIsWaitedForPastTheLimitAndGivesItsOwnAnswer) {
-  auto pending = bridge_.post([](GameWrapper*) -> WorkerPart {
-    std::this_thread::sleep_for(kLimit * 2);  // starts in time, ends after the limit
+  // The game part starts in time and ends only once the server has passed the limit.
+  std::promise<void> started;
+  std::promise<void> past_limit;
+  auto pending = bridge_.post([&](GameWrapper*) -> WorkerPart {
+    started.set_value();
+    past_limit.get_future().wait();
     return [] { return http::Response{200, R"({"late":true})"}; };
   });
-  const http::Response answer = Waiter(*pending).serve();
+  Waiter waiter(*pending);
+  std::future<std::size_t> ticking = game_thread_.start_tick();
+  started.get_future().wait();
+  EXPECT_FALSE(pending->give_up().has_value()) << "a started job is not given up at the limit";
+  past_limit.set_value();
+  EXPECT_EQ(ticking.get(), 1u);
+  const http::Response answer = waiter.serve();
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.body, R"({"late":true})");
 }
 
 TEST_F(Bridge, StopWithdrawsAWaitingTaskAndNothingPostedAfterItRuns) {
-  stall_game_thread(kLimit);
   auto job_ran = std::make_shared<std::atomic<int>>(0);
   const GamePart count = [job_ran](GameWrapper*) -> WorkerPart {
     ++*job_ran;
@@ -223,7 +219,7 @@ TEST_F(Bridge, StopWithdrawsAWaitingTaskAndNothingPostedAfterItRuns) {
     EXPECT_EQ(answer->status, 503);
     EXPECT_EQ(*answer->body, kNoAnswer);
   }
-  wait_until_queue_is_empty();
+  EXPECT_EQ(game_thread_.tick(), 2u);  // the game thread reaches both tasks after the stop
   EXPECT_EQ(job_ran->load(), 0) << "a task ran after the stop";
 }
 
@@ -235,23 +231,23 @@ TEST_F(Bridge, SharedJobsAreJoinedOnlyWhileWaiting) {
     const int run = ++*runs;
     return [run] { return http::Response{200, "document " + std::to_string(run)}; };
   };
-  stall_game_thread(milliseconds(100));
   auto first = bridge_.post_shared(document);
   auto second = bridge_.post_shared(document);
   auto third = bridge_.post_shared(document);
   third->abandon();  // one reader leaves: the others still get the document
   Waiter first_waiter(*first);
   Waiter second_waiter(*second);
+  EXPECT_EQ(game_thread_.tick(), 1u) << "one task for the three requests";
   EXPECT_EQ(first_waiter.serve().body, "document 1");
   EXPECT_EQ(second_waiter.serve().body, "document 1");
   EXPECT_EQ(runs->load(), 1);
   EXPECT_EQ(first->result()->body, second->result()->body) << "one copy of the document for both";
 
   // An import (post) between two reads: the later read is a job of its own, run after the import.
-  stall_game_thread(milliseconds(100));
   auto before = bridge_.post_shared(document);
   auto import = bridge_.post(answer_with({200, "imported"}));
   auto after = bridge_.post_shared(document);
+  EXPECT_EQ(game_thread_.tick(), 3u);
   EXPECT_EQ(Waiter(*before).serve().body, "document 2");
   EXPECT_EQ(Waiter(*import).serve().body, "imported");
   EXPECT_EQ(Waiter(*after).serve().body, "document 3");
@@ -264,23 +260,25 @@ TEST_F(Bridge, SharedJobsAreJoinedOnlyWhileWaiting) {
     release.get_future().wait();
     return [] { return http::Response{200, "running"}; };
   });
+  std::future<std::size_t> ticking = game_thread_.start_tick();
   started.get_future().wait();
   auto late = bridge_.post_shared(document);
   release.set_value();
+  EXPECT_EQ(ticking.get(), 1u);
+  EXPECT_EQ(game_thread_.tick(), 1u) << "the late request has a task of its own";
   EXPECT_EQ(Waiter(*running).serve().body, "running");
   EXPECT_EQ(Waiter(*late).serve().body, "document 4");
 }
 
 // The one waiting request leaves (its connection reset): the job is withdrawn and never runs.
 TEST_F(Bridge, AbandonedTaskNeverRuns) {
-  stall_game_thread(milliseconds(100));
   auto job_ran = std::make_shared<std::atomic<bool>>(false);
   auto pending = bridge_.post_shared([job_ran](GameWrapper*) -> WorkerPart {
     job_ran->store(true);
     return [] { return http::Response{200, "{}"}; };
   });
   pending->abandon();
-  wait_until_queue_is_empty();
+  EXPECT_EQ(game_thread_.tick(), 1u);
   EXPECT_FALSE(job_ran->load());
 }
 

@@ -1,7 +1,7 @@
 // The game-thread bridge. Each job is shared by its posted task and the handles of the requests that
 // wait for it; its state lives under the stop signal's lock. Whichever side moves first decides: the
 // game thread starts a waiting job, or the last request to give up withdraws it.
-#include "plugin/on_game.h"
+#include "plugin/game_bridge.h"
 
 #include <optional>
 #include <string>
