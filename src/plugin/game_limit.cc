@@ -19,8 +19,12 @@ std::chrono::milliseconds game_limit_from_text(std::string_view text) {
 }
 
 std::chrono::milliseconds game_limit_from_environment() {
+#if defined(LIVERYDOCK_GAME_LIMIT_FROM_ENVIRONMENT)
   const char* text = std::getenv(game_limit_variable);
   return text == nullptr ? kGameTimeLimit : game_limit_from_text(text);
+#else
+  return kGameTimeLimit;  // a player build reads nothing from its environment
+#endif
 }
 
 }  // namespace plugin
