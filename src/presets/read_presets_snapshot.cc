@@ -49,8 +49,10 @@ class TypeNameNumbers {
  public:
   explicit TypeNameNumbers(std::vector<std::string>& names) : names_(names) {}
 
-  // The number of `type`, added on first sight.
-  std::uint32_t number_of(const std::string& type) {
+  // The number of `type`, added on first sight. `hint` is the number most likely to match (copies
+  // tend to list the same types in the same order), tried first; any value may be given.
+  std::uint32_t number_of(const std::string& type, std::uint32_t hint) {
+    if (hint < names_.size() && names_[hint] == type) return hint;
     const std::size_t scanned = std::min(names_.size(), kScanned);
     for (std::size_t n = 0; n < scanned; ++n) {
       if (names_[n] == type) return static_cast<std::uint32_t>(n);
@@ -171,8 +173,14 @@ void read_owned(ItemsWrapper& items, PresetsSnapshot& out) {
       if ((named_bits[bit / 64] >> (bit % 64) & 1) == 0) continue;
     }
     entry.first_type = static_cast<std::uint32_t>(out.type_numbers.size());
+    // The type at the same position of the copy read before is the likeliest match.
+    const SnapshotCopy previous = out.owned.empty() ? SnapshotCopy{} : out.owned.back();
+    std::uint32_t position = 0;
     decode_attributes(copy.GetAttributes(), entry, [&](const std::string& type) {
-      const std::uint32_t number = numbers.number_of(type);
+      const std::uint32_t hint = position < previous.type_count ? out.type_numbers[previous.first_type + position]
+                                                                : UINT32_MAX;
+      ++position;
+      const std::uint32_t number = numbers.number_of(type, hint);
       out.type_numbers.push_back(number);
       return numbers.role(number);
     });
