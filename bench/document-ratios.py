@@ -3,11 +3,10 @@
    bench/document-ratios.py [--rounds N] BENCH [BENCH...]
 Runs each liverydock-bench binary in turn, N rounds (default 3), interleaved so that every binary sees
 the same load, and prints for each binary and garage the median and the range of the game-thread
-ratio (snapshot / previous) and of the document ratio ((snapshot + text) / previous), with the load
-average before and after each round. A binary with the game_thread/ratio and document/ratio benchmarks
-gives their counters (both answers timed in the same iterations); an older one without them gives the
-ratio of the separate benchmarks' CPU times in the same run (game_thread/snapshot, worker/document,
-game_thread/previous).
+ratio (snapshot / previous) and of the document ratio ((snapshot + text) / previous) from the separate
+benchmarks' CPU times in the same run (game_thread/snapshot, worker/document, game_thread/previous),
+with the load average before and after each round; and, for a binary that has them, the counters of
+game_thread/ratio and document/ratio (both answers timed in the same iterations, alternating).
 """
 import argparse
 import json
@@ -24,15 +23,13 @@ def run(binary):
     ratios = {}
     for case in range(4):
         label = by_name.get(f"game_thread/previous/{case}", {}).get("label", str(case))
+        previous = by_name[f"game_thread/previous/{case}"]["cpu_time"]
+        snapshot = by_name[f"game_thread/snapshot/{case}"]["cpu_time"]
+        worker = by_name[f"worker/document/{case}"]["cpu_time"]
+        figures = [snapshot / previous, (snapshot + worker) / previous, snapshot, previous, snapshot + worker]
         if f"game_thread/ratio/{case}" in by_name:
-            game = by_name[f"game_thread/ratio/{case}"]
-            whole = by_name[f"document/ratio/{case}"]
-            ratios[label] = (game["ratio"], whole["ratio"], game["current_us"], game["previous_us"], whole["current_us"])
-        else:
-            previous = by_name[f"game_thread/previous/{case}"]["cpu_time"]
-            snapshot = by_name[f"game_thread/snapshot/{case}"]["cpu_time"]
-            worker = by_name[f"worker/document/{case}"]["cpu_time"]
-            ratios[label] = (snapshot / previous, (snapshot + worker) / previous, snapshot, previous, snapshot + worker)
+            figures += [by_name[f"game_thread/ratio/{case}"]["ratio"], by_name[f"document/ratio/{case}"]["ratio"]]
+        ratios[label] = tuple(figures)
     return ratios
 
 
@@ -54,11 +51,13 @@ def main():
             print(f"round {round_number + 1} {binary}: load {before:.2f} -> {os.getloadavg()[0]:.2f}", flush=True)
     for binary in args.binaries:
         print(f"\n{binary}: median (min-max) of {args.rounds} rounds")
-        print(f"{'garage':<14} {'game ratio':<22} {'document ratio':<22} {'game us':<10} {'previous us':<12} {'document us'}")
+        print(f"{'garage':<14} {'game ratio':<22} {'document ratio':<22} {'game us':<10} {'previous us':<12} "
+              f"{'document us':<12} {'game ratio, same iterations':<28} {'document ratio, same iterations'}")
         for label, rows in results[binary].items():
             columns = list(zip(*rows))
             print(f"{label:<14} {spread(columns[0]):<22} {spread(columns[1]):<22} {statistics.median(columns[2]):<10.0f} "
-                  f"{statistics.median(columns[3]):<12.0f} {statistics.median(columns[4]):.0f}")
+                  f"{statistics.median(columns[3]):<12.0f} {statistics.median(columns[4]):<12.0f} "
+                  + (f"{spread(columns[5]):<28} {spread(columns[6])}" if len(columns) > 5 else ""))
 
 
 if __name__ == "__main__":
