@@ -1,11 +1,13 @@
 // The presets document for GET /presets: the heavy garage of the goal (5,000 owned items with 3
 // attributes each, 250 presets of 2 teams with 20 slots), and two series that show how the cost grows
 // with the owned items and with the presets; then the game thread's share, the previous builder (the
-// whole document on the game thread) beside the snapshot read, and the worker's share. Garages are
+// whole document on the game thread) beside the snapshot read, and the worker's share; and the goals
+// as ratios against the previous builder in the same run (game_thread/ratio, document/ratio). Garages are
 // generated and loaded once per shape, outside the timed loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -167,6 +169,59 @@ void BM_worker_document(benchmark::State& state) {
   state.counters["document_bytes"] = static_cast<double>(bytes);
 }
 
+// The process's CPU time in microseconds (std::clock is CPU time on the POSIX systems the figures
+// are taken on).
+double cpu_microseconds() { return 1e6 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The goals as ratios against the previous single pass, measured in the same run: each iteration
+// makes the answer both ways, in alternating order, and times each on the CPU clock. `current`
+// gives the part of the current answer that is compared (the game thread's, or the whole of it).
+template <typename Current>
+void run_ratio(benchmark::State& state, Current current) {
+  sim::Game* game = game_thread_game(state);
+  if (game == nullptr) return;
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  double previous_total = 0;
+  double current_total = 0;
+  bool previous_first = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool previous = (turn == 0) == previous_first;
+      const double start = cpu_microseconds();
+      if (previous) {
+        http::Response response = presets::previous_presets_document(&wrapper);
+        benchmark::DoNotOptimize(response);
+      } else {
+        current(wrapper);
+      }
+      (previous ? previous_total : current_total) += cpu_microseconds() - start;
+    }
+    previous_first = !previous_first;
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["previous_us"] = previous_total / iterations;
+  state.counters["current_us"] = current_total / iterations;
+  state.counters["ratio"] = previous_total > 0 ? current_total / previous_total : 0;
+}
+
+// Game thread: the snapshot read against the previous single pass (goal: ratio at most 0.2).
+void BM_game_thread_ratio(benchmark::State& state) {
+  run_ratio(state, [](GameWrapper& wrapper) {
+    std::optional<presets::PresetsSnapshot> snapshot = presets::read_presets_snapshot(&wrapper);
+    benchmark::DoNotOptimize(snapshot);
+  });
+}
+
+// The whole document, snapshot and text, against the previous single pass (goal: ratio at most 1.0).
+void BM_document_ratio(benchmark::State& state) {
+  run_ratio(state, [](GameWrapper& wrapper) {
+    std::optional<presets::PresetsSnapshot> snapshot = presets::read_presets_snapshot(&wrapper);
+    if (!snapshot) return;
+    http::Response response = presets::presets_document_from(*snapshot);
+    benchmark::DoNotOptimize(response);
+  });
+}
+
 void game_thread_cases(benchmark::internal::Benchmark* benchmark) {
   for (std::size_t c = 0; c < std::size(kGameThreadCases); ++c) benchmark->Arg(static_cast<std::int64_t>(c));
 }
@@ -183,6 +238,14 @@ BENCHMARK(BM_game_thread_snapshot)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_worker_document)
     ->Name("worker/document")
+    ->Apply(game_thread_cases)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_game_thread_ratio)
+    ->Name("game_thread/ratio")
+    ->Apply(game_thread_cases)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_document_ratio)
+    ->Name("document/ratio")
     ->Apply(game_thread_cases)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_heavy)->Name("presets_document/heavy")->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,13 @@
 // The writing half of the presets document: the index of owned copies by instance id and the JSON
-// text, from a PresetsSnapshot alone. Runs off the game thread. The text is sized in a first pass over
-// the snapshot, so it is allocated once and never copied while it grows.
+// text, from a PresetsSnapshot alone. Runs off the game thread. The text is written in one pass into
+// room reserved from an estimate (the widest item head and the copies' average types text per item);
+// a short estimate only costs the string one growth. An exact sizing pass before the writing walked
+// every item twice; without it, and with one append per item, the worker's part at 250 presets went
+// from 2.2 ms to 1.4 ms of CPU (worker/document, busy machine, one run each).
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,217 +46,237 @@ constexpr std::string_view kAccentFinish = ",\"accent_finish\":";
 constexpr std::string_view kPaintRaw = ",\"paint_raw\":\"";
 constexpr std::string_view kTeamClose = "\"}";
 
-constexpr std::size_t kItemFixedSize = kSlot.size() + kProduct.size() + kPaint.size() + kTeam.size() +
-                                       kEdition.size() + kInstance.size() + 1 + kTypes.size() +
-                                       kItemClose.size();
-constexpr std::size_t kTeamFixedSize = kItemsOpen.size() + kPrimary.size() + kAccent.size() +
-                                       kPrimaryFinish.size() + kAccentFinish.size() + kPaintRaw.size() +
-                                       2 * kPaintBlockSize + kTeamClose.size();
-// Every byte of a name becomes at most six characters (a control byte's \u00xx).
-constexpr std::size_t kEscapedByteMost = 6;
 // The widest 32-bit decimal, "-2147483648", and the widest 64-bit hex word.
 constexpr std::size_t kDecimalMost = 11;
 constexpr std::size_t kHexMost = 16;
 
-constexpr std::uint32_t kNoCopy = UINT32_MAX;
+// The widest item up to its types: a comma, the fixed text, five decimals and two hex words.
+constexpr std::size_t kItemHeadMost = 1 + kSlot.size() + kProduct.size() + kPaint.size() + kTeam.size() +
+                                      kEdition.size() + kInstance.size() + 1 + kTypes.size() +
+                                      5 * kDecimalMost + 2 * kHexMost;
+// The widest team after its items: the fixed text, four decimals and the paint block's hex.
+constexpr std::size_t kTeamTailMost = kPrimary.size() + kAccent.size() + kPrimaryFinish.size() +
+                                      kAccentFinish.size() + kPaintRaw.size() + 4 * kDecimalMost +
+                                      2 * kPaintBlockSize + kTeamClose.size();
 
-std::size_t decimal_size(std::int32_t value) {
-  std::size_t size = value < 0 ? 2 : 1;
-  auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  while (magnitude >= 10) {
-    magnitude /= 10;
-    ++size;
-  }
-  return size;
-}
+// Where a copy's types text (listings joined by commas) stands in CopyTable's text.
+struct TypesSpan {
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;
+};
 
-std::size_t hex_size(std::uint64_t value) {
-  std::size_t size = 1;
-  while (value >= 16) {
-    value >>= 4;
-    ++size;
-  }
-  return size;
-}
-
-// An instance id and the owned copy that the document describes under it.
+// What an item whose instance id is `id` says of its copy: all an item needs in one record, so that
+// writing an item reads one record beside the hash slot.
 struct CopyOfId {
   ProductInstanceID id{};
-  std::uint32_t copy;
+  std::int32_t paint = 0;
+  std::int32_t team_edition = 0;
+  std::int32_t edition = 0;
+  TypesSpan types;
 };
 struct IdOf {
   const ProductInstanceID& operator()(const CopyOfId& entry) const { return entry.id; }
 };
 
-// What the writer knows about the owned copies: each distinct instance id with its last copy, each
-// type name's listing (escaped, in double quotes), and each copy's types text length.
+// A sequence of up to four type-name numbers packed 16 bits a number (number + 1, so no two sequences
+// share a key), and the types text written for it.
+struct SharedText {
+  std::uint64_t key;
+  TypesSpan span;
+};
+struct KeyOf {
+  const std::uint64_t& operator()(const SharedText& text) const { return text.key; }
+};
+struct KeyHash {
+  std::uint64_t operator()(std::uint64_t key) const {
+    ProductInstanceID id{};
+    id.upper_bits = key;
+    return InstanceIdHash{}(id);
+  }
+};
+constexpr std::uint32_t kMostPackedNames = 4;
+constexpr std::uint32_t kMostPackedNumber = 0xFFFE;
+
+// What the writer knows about the owned copies: each distinct instance id with what its last copy
+// says, and the copies' types texts, written once per distinct sequence of type names (copies share
+// a handful).
 class CopyTable {
  public:
   explicit CopyTable(const PresetsSnapshot& snapshot) : snapshot_(snapshot) {
-    by_id_.reserve(snapshot.owned.size());
-    for (std::size_t c = 0; c < snapshot.owned.size(); ++c) {
-      const auto copy = static_cast<std::uint32_t>(c);
-      const auto [position, added] = by_id_.insert(CopyOfId{snapshot.owned[c].id, copy});
-      // A later copy of an id replaces the earlier one.
-      if (!added) by_id_[position].copy = copy;
-    }
-    listings_.reserve(snapshot.type_names.size());
+    std::vector<std::string> listings;
+    listings.reserve(snapshot.type_names.size());
     for (const std::string& name : snapshot.type_names) {
       std::string listing = "\"";
       append_json_escaped(listing, name);
       listing += '"';
-      listings_.push_back(std::move(listing));
+      listings.push_back(std::move(listing));
+    }
+    by_id_.reserve(snapshot.owned.size());
+    for (const SnapshotCopy& copy : snapshot.owned) {
+      const CopyOfId entry{copy.id, copy.paint, copy.team_edition, copy.edition, place_types(listings, copy)};
+      types_total_ += entry.types.size;
+      const auto [position, added] = by_id_.insert(entry);
+      // A later copy of an id replaces the earlier one.
+      if (!added) by_id_[position] = entry;
     }
   }
 
-  // The copy named by `id`, or kNoCopy.
-  std::uint32_t find(const ProductInstanceID& id) const {
+  // What the copy named by `id` says, or null when no copy has that id.
+  const CopyOfId* find(const ProductInstanceID& id) const {
     const std::size_t position = by_id_.find(id);
-    return position == by_id_.npos ? kNoCopy : by_id_[position].copy;
+    return position == by_id_.npos ? nullptr : &by_id_[position];
   }
 
-  const SnapshotCopy& operator[](std::uint32_t copy) const { return snapshot_.owned[copy]; }
-
-  std::size_t types_size(std::uint32_t copy) const {
-    const SnapshotCopy& entry = snapshot_.owned[copy];
-    if (entry.type_count == 0) return 0;
-    std::size_t size = entry.type_count - 1;
-    for (std::uint32_t k = 0; k < entry.type_count; ++k)
-      size += listings_[snapshot_.type_numbers[entry.first_type + k]].size();
-    return size;
+  std::string_view types_of(const CopyOfId& copy) const {
+    return std::string_view(text_).substr(copy.types.offset, copy.types.size);
   }
 
-  void append_types(std::string& out, std::uint32_t copy) const {
-    const SnapshotCopy& entry = snapshot_.owned[copy];
-    for (std::uint32_t k = 0; k < entry.type_count; ++k) {
-      if (k > 0) out += ',';
-      out += listings_[snapshot_.type_numbers[entry.first_type + k]];
-    }
+  // The mean length of a copy's types text, rounded up.
+  std::size_t mean_types_size() const {
+    const std::size_t copies = snapshot_.owned.size();
+    return copies == 0 ? 0 : (types_total_ + copies - 1) / copies;
   }
 
  private:
+  TypesSpan place_types(const std::vector<std::string>& listings, const SnapshotCopy& copy) {
+    if (copy.type_count == 0) return TypesSpan{};
+    const std::uint32_t* const numbers = snapshot_.type_numbers.data() + copy.first_type;
+    bool packed = copy.type_count <= kMostPackedNames;
+    std::uint64_t key = 0;
+    for (std::uint32_t k = 0; k < copy.type_count && packed; ++k) {
+      packed = numbers[k] <= kMostPackedNumber;
+      key = key << 16 | (numbers[k] + 1);
+    }
+    if (packed) {
+      const std::size_t known = shared_.find(key);
+      if (known != shared_.npos) return shared_[known].span;
+    }
+    const auto offset = static_cast<std::uint32_t>(text_.size());
+    for (std::uint32_t k = 0; k < copy.type_count; ++k) {
+      if (k > 0) text_ += ',';
+      text_ += listings[numbers[k]];
+    }
+    const TypesSpan span{offset, static_cast<std::uint32_t>(text_.size() - offset)};
+    if (packed) shared_.insert(SharedText{key, span});
+    return span;
+  }
+
   const PresetsSnapshot& snapshot_;
   FlatHashIndex<CopyOfId, IdOf, InstanceIdHash> by_id_;
-  std::vector<std::string> listings_;
+  FlatHashIndex<SharedText, KeyOf, KeyHash> shared_;
+  std::string text_;              // the types texts
+  std::size_t types_total_ = 0;
 };
 
-// One item's text up to its types, built on the stack so each item is one append to the document. The
-// widest head (comma, five numbers at 11 characters, two 16-digit words, the fixed text) fits.
-class ItemHead {
+// A piece of the document built on the stack, so that it costs one append instead of one per fragment.
+template <std::size_t Capacity>
+class Piece {
  public:
+  std::size_t room() const { return static_cast<std::size_t>(buffer_ + Capacity - end_); }
   void put(std::string_view fragment) {
-    for (const char c : fragment) *end_++ = c;
+    // An empty view may carry a null pointer, which memcpy must not be given even for 0 bytes.
+    if (fragment.empty()) return;
+    std::memcpy(end_, fragment.data(), fragment.size());
+    end_ += fragment.size();
   }
+  void put(char c) { *end_++ = c; }
   void put_decimal(std::int32_t value) {
+    // Most numbers of an item are small ids and zeros.
     if (value >= 0 && value < 10) {
       *end_++ = static_cast<char>('0' + value);
       return;
     }
-    char text[kDecimalMost];
-    std::size_t size = 0;
-    auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    do {
-      text[size++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) *end_++ = '-';
-    while (size > 0) *end_++ = text[--size];
+    end_ = std::to_chars(end_, buffer_ + Capacity, value).ptr;
   }
   void put_hex(std::uint64_t value) { end_ = write_hex(end_, value); }
+  void put_hex_bytes(const unsigned char* bytes, std::size_t count) {
+    for (std::size_t b = 0; b < count; ++b) {
+      std::memcpy(end_, hex_pair(bytes[b]), 2);
+      end_ += 2;
+    }
+  }
   std::string_view text() const { return {buffer_, static_cast<std::size_t>(end_ - buffer_)}; }
 
  private:
-  char buffer_[1 + kItemFixedSize + 5 * kDecimalMost + 2 * kHexMost];
+  char buffer_[Capacity];
   char* end_ = buffer_;
 };
 
-// The document's exact length, except that names are counted at their widest escape; and, for each
-// item, the copy that describes it (kNoCopy when none), so the writing pass looks up nothing.
-std::size_t document_size(const PresetsSnapshot& snapshot, const CopyTable& copies,
-                          std::vector<std::uint32_t>& copy_of_item) {
-  copy_of_item.resize(snapshot.items.size());
-  std::size_t size = kDocumentOpen.size() + kDocumentClose.size();
-  for (std::size_t i = 0; i < snapshot.items.size(); ++i) {
-    const SnapshotItem& item = snapshot.items[i];
-    const std::uint32_t copy = copies.find(item.instance);
-    copy_of_item[i] = copy;
-    size += 1 + kItemFixedSize + decimal_size(item.slot) + decimal_size(item.product) +
-            hex_size(item.instance.upper_bits) + hex_size(item.instance.lower_bits);
-    if (copy == kNoCopy) {
-      size += 3;  // three zeros
-    } else {
-      const SnapshotCopy& entry = copies[copy];
-      size += decimal_size(entry.paint) + decimal_size(entry.team_edition) + decimal_size(entry.edition) +
-              copies.types_size(copy);
-    }
-  }
-  for (const SnapshotTeam& team : snapshot.teams) {
-    size += kTeamFixedSize + decimal_size(team.primary) + decimal_size(team.accent) +
-            decimal_size(team.primary_finish) + decimal_size(team.accent_finish);
-  }
-  for (const SnapshotPreset& preset : snapshot.presets) {
-    size += 1 + kNameOpen.size() + kEquippedFalse.size() + kPresetClose.size() + 1 +
-            kEscapedByteMost * preset.name_size;
-    for (const std::int32_t team : preset.teams) {
-      if (team < 0) size += kNullTeam.size();
-    }
-  }
-  return size;
-}
+// Room for the widest item head and a usual types text; a longer types text is appended on its own.
+using ItemPiece = Piece<512>;
+static_assert(kItemHeadMost + kItemClose.size() < 512);
+using TeamTailPiece = Piece<kTeamTailMost>;
 
-void append_item(std::string& out, const CopyTable& copies, const SnapshotItem& item, std::uint32_t copy,
-                 bool first) {
-  const SnapshotCopy* const entry = copy == kNoCopy ? nullptr : &copies[copy];
-  ItemHead head;
-  if (!first) head.put(",");
-  head.put(kSlot);
-  head.put_decimal(item.slot);
-  head.put(kProduct);
-  head.put_decimal(item.product);
-  head.put(kPaint);
-  head.put_decimal(entry != nullptr ? entry->paint : 0);
-  head.put(kTeam);
-  head.put_decimal(entry != nullptr ? entry->team_edition : 0);
-  head.put(kEdition);
-  head.put_decimal(entry != nullptr ? entry->edition : 0);
-  head.put(kInstance);
-  head.put_hex(item.instance.upper_bits);
-  head.put(":");
-  head.put_hex(item.instance.lower_bits);
-  head.put(kTypes);
-  out += head.text();
-  if (entry != nullptr) copies.append_types(out, copy);
-  out += kItemClose;
+void append_item(std::string& out, const CopyTable& copies, const SnapshotItem& item, bool first) {
+  const CopyOfId* const entry = copies.find(item.instance);
+  ItemPiece piece;
+  if (!first) piece.put(',');
+  piece.put(kSlot);
+  piece.put_decimal(item.slot);
+  piece.put(kProduct);
+  piece.put_decimal(item.product);
+  piece.put(kPaint);
+  piece.put_decimal(entry != nullptr ? entry->paint : 0);
+  piece.put(kTeam);
+  piece.put_decimal(entry != nullptr ? entry->team_edition : 0);
+  piece.put(kEdition);
+  piece.put_decimal(entry != nullptr ? entry->edition : 0);
+  piece.put(kInstance);
+  piece.put_hex(item.instance.upper_bits);
+  piece.put(':');
+  piece.put_hex(item.instance.lower_bits);
+  piece.put(kTypes);
+  const std::string_view types = entry != nullptr ? copies.types_of(*entry) : std::string_view();
+  if (types.size() + kItemClose.size() <= piece.room()) {
+    piece.put(types);
+    piece.put(kItemClose);
+    out += piece.text();
+  } else {
+    out += piece.text();
+    out += types;
+    out += kItemClose;
+  }
 }
 
 void append_team(std::string& out, const PresetsSnapshot& snapshot, const CopyTable& copies,
-                 const std::vector<std::uint32_t>& copy_of_item, const SnapshotTeam& team) {
+                 const SnapshotTeam& team) {
   out += kItemsOpen;
-  for (std::uint32_t k = 0; k < team.item_count; ++k) {
-    const std::uint32_t i = team.first_item + k;
-    append_item(out, copies, snapshot.items[i], copy_of_item[i], k == 0);
-  }
-  out += kPrimary;
-  append_decimal(out, team.primary);
-  out += kAccent;
-  append_decimal(out, team.accent);
-  out += kPrimaryFinish;
-  append_decimal(out, team.primary_finish);
-  out += kAccentFinish;
-  append_decimal(out, team.accent_finish);
-  out += kPaintRaw;
-  append_paint_block_hex(out, team.paint_block);
-  out += kTeamClose;
+  for (std::uint32_t k = 0; k < team.item_count; ++k)
+    append_item(out, copies, snapshot.items[team.first_item + k], k == 0);
+  TeamTailPiece tail;
+  tail.put(kPrimary);
+  tail.put_decimal(team.primary);
+  tail.put(kAccent);
+  tail.put_decimal(team.accent);
+  tail.put(kPrimaryFinish);
+  tail.put_decimal(team.primary_finish);
+  tail.put(kAccentFinish);
+  tail.put_decimal(team.accent_finish);
+  tail.put(kPaintRaw);
+  tail.put_hex_bytes(team.paint_block.data(), team.paint_block.size());
+  tail.put(kTeamClose);
+  out += tail.text();
+}
+
+// About the document's length: exact but for the numbers and hex words (counted at their widest),
+// the types texts (counted at the copies' mean) and the names (counted unescaped, with an eighth more).
+std::size_t estimated_size(const PresetsSnapshot& snapshot, const CopyTable& copies) {
+  std::size_t size = kDocumentOpen.size() + kDocumentClose.size();
+  size += snapshot.items.size() * (kItemHeadMost + kItemClose.size() + copies.mean_types_size());
+  size += snapshot.teams.size() * (kItemsOpen.size() + kTeamTailMost);
+  size += snapshot.presets.size() * (1 + kNameOpen.size() + kEquippedFalse.size() + kPresetClose.size() + 1 +
+                                     2 * kNullTeam.size());
+  size += snapshot.names.size() + snapshot.names.size() / 8;
+  return size;
 }
 
 }  // namespace
 
 http::Response presets_document_from(const PresetsSnapshot& snapshot) {
   const CopyTable copies(snapshot);
-  std::vector<std::uint32_t> copy_of_item;
   http::Response response{200, {}};
   std::string& text = response.body;
-  text.reserve(document_size(snapshot, copies, copy_of_item));
+  text.reserve(estimated_size(snapshot, copies));
   text += kDocumentOpen;
   for (std::size_t p = 0; p < snapshot.presets.size(); ++p) {
     const SnapshotPreset& preset = snapshot.presets[p];
@@ -264,8 +289,7 @@ http::Response presets_document_from(const PresetsSnapshot& snapshot) {
       if (preset.teams[t] < 0) {
         text += kNullTeam;
       } else {
-        append_team(text, snapshot, copies, copy_of_item,
-                    snapshot.teams[static_cast<std::size_t>(preset.teams[t])]);
+        append_team(text, snapshot, copies, snapshot.teams[static_cast<std::size_t>(preset.teams[t])]);
       }
     }
     text += kPresetClose;

@@ -35,13 +35,6 @@ constexpr std::size_t kMostReserved = 1 << 16;
 constexpr int kPrimaryFinishSlot = 7;
 constexpr int kAccentFinishSlot = 12;
 
-// The product in `slot` when the array reaches that far and it is above 0, else `fallback`.
-std::int32_t finish_from_slot(ArrayWrapper<int>& products, int slot, std::int32_t fallback) {
-  if (products.Count() <= slot) return fallback;
-  const int product = products.Get(slot);
-  return product > 0 ? product : fallback;
-}
-
 // The distinct attribute type names of one snapshot, numbered in order of first sight, with the role
 // of each. A garage has a handful of them, so a short linear scan (lengths differ more often than not)
 // finds most names faster than hashing them; names past the first few go to a hash map.
@@ -49,8 +42,10 @@ class TypeNameNumbers {
  public:
   explicit TypeNameNumbers(std::vector<std::string>& names) : names_(names) {}
 
-  // The number of `type`, added on first sight.
-  std::uint32_t number_of(const std::string& type) {
+  // The number of `type`, added on first sight. `hint` is the number most likely to match (copies
+  // tend to list the same types in the same order), tried first; any value may be given.
+  std::uint32_t number_of(const std::string& type, std::uint32_t hint) {
+    if (hint < names_.size() && names_[hint] == type) return hint;
     const std::size_t scanned = std::min(names_.size(), kScanned);
     for (std::size_t n = 0; n < scanned; ++n) {
       if (names_[n] == type) return static_cast<std::uint32_t>(n);
@@ -79,9 +74,14 @@ void read_team(LoadoutWrapper& loadout, PresetsSnapshot& out) {
   team.first_item = static_cast<std::uint32_t>(out.items.size());
   ArrayWrapper<int> products = loadout.GetLoadout();
   const std::vector<ProductInstanceID> instances = loadout.GetOnlineLoadoutV2();
+  // A finish slot's product, when above 0, is the finish; the walk sees it, so it is not asked again.
+  std::int32_t primary_finish = 0;
+  std::int32_t accent_finish = 0;
   for (int slot = 0; slot < products.Count(); ++slot) {
     const int product = products.Get(slot);
     if (product <= 0) continue;
+    if (slot == kPrimaryFinishSlot) primary_finish = product;
+    if (slot == kAccentFinishSlot) accent_finish = product;
     const auto position = static_cast<std::size_t>(slot);
     out.items.push_back(
         SnapshotItem{position < instances.size() ? instances[position] : ProductInstanceID{}, slot, product});
@@ -89,8 +89,9 @@ void read_team(LoadoutWrapper& loadout, PresetsSnapshot& out) {
   team.item_count = static_cast<std::uint32_t>(out.items.size() - team.first_item);
   team.primary = loadout.GetPrimaryPaintColorId();
   team.accent = loadout.GetAccentPaintColorId();
-  team.primary_finish = finish_from_slot(products, kPrimaryFinishSlot, loadout.GetPrimaryFinishId());
-  team.accent_finish = finish_from_slot(products, kAccentFinishSlot, loadout.GetAccentFinishId());
+  // The loadout's own finish ids are read only for a finish slot without a product.
+  team.primary_finish = primary_finish > 0 ? primary_finish : loadout.GetPrimaryFinishId();
+  team.accent_finish = accent_finish > 0 ? accent_finish : loadout.GetAccentFinishId();
   team.paint_block = read_paint_block(loadout.memory_address);
   out.teams.push_back(team);
 }
@@ -171,8 +172,14 @@ void read_owned(ItemsWrapper& items, PresetsSnapshot& out) {
       if ((named_bits[bit / 64] >> (bit % 64) & 1) == 0) continue;
     }
     entry.first_type = static_cast<std::uint32_t>(out.type_numbers.size());
+    // The type at the same position of the copy read before is the likeliest match.
+    const SnapshotCopy previous = out.owned.empty() ? SnapshotCopy{} : out.owned.back();
+    std::uint32_t position = 0;
     decode_attributes(copy.GetAttributes(), entry, [&](const std::string& type) {
-      const std::uint32_t number = numbers.number_of(type);
+      const std::uint32_t hint = position < previous.type_count ? out.type_numbers[previous.first_type + position]
+                                                                : UINT32_MAX;
+      ++position;
+      const std::uint32_t number = numbers.number_of(type, hint);
       out.type_numbers.push_back(number);
       return numbers.role(number);
     });
