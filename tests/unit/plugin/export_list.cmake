@@ -19,5 +19,5 @@ add_test(NAME plugin_export_list
          COMMAND ${CMAKE_COMMAND} -DTOOL=${EXPORT_LIST_TOOL} -DFORMAT=${EXPORT_LIST_FORMAT}
                  -DLIBRARY=$<TARGET_FILE:liverydock> "-DEXPECTED=deleteMe;exports;getPlugin"
                  "-DBASE_CLASS=${EXPORT_LIST_BASE_CLASS}"
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/check_export_list.cmake)
+                 -P ${CMAKE_CURRENT_LIST_DIR}/check_export_list.cmake)
 set_tests_properties(plugin_export_list PROPERTIES LABELS unit)
