@@ -244,10 +244,7 @@ BENCHMARK(BM_game_thread_ratio)
     ->Name("game_thread/ratio")
     ->Apply(game_thread_cases)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_document_ratio)
-    ->Name("document/ratio")
-    ->Apply(game_thread_cases)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_document_ratio)->Name("document/ratio")->Apply(game_thread_cases)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_heavy)->Name("presets_document/heavy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_by_owned)
     ->Name("presets_document/owned")

@@ -164,7 +164,7 @@ class CopyTable {
   const PresetsSnapshot& snapshot_;
   FlatHashIndex<CopyOfId, IdOf, InstanceIdHash> by_id_;
   FlatHashIndex<SharedText, KeyOf, KeyHash> shared_;
-  std::string text_;              // the types texts
+  std::string text_;  // the types texts
   std::size_t types_total_ = 0;
 };
 
@@ -264,8 +264,8 @@ std::size_t estimated_size(const PresetsSnapshot& snapshot, const CopyTable& cop
   std::size_t size = kDocumentOpen.size() + kDocumentClose.size();
   size += snapshot.items.size() * (kItemHeadMost + kItemClose.size() + copies.mean_types_size());
   size += snapshot.teams.size() * (kItemsOpen.size() + kTeamTailMost);
-  size += snapshot.presets.size() * (1 + kNameOpen.size() + kEquippedFalse.size() + kPresetClose.size() + 1 +
-                                     2 * kNullTeam.size());
+  size += snapshot.presets.size() *
+          (1 + kNameOpen.size() + kEquippedFalse.size() + kPresetClose.size() + 1 + 2 * kNullTeam.size());
   size += snapshot.names.size() + snapshot.names.size() / 8;
   return size;
 }

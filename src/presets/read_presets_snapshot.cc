@@ -176,8 +176,8 @@ void read_owned(ItemsWrapper& items, PresetsSnapshot& out) {
     const SnapshotCopy previous = out.owned.empty() ? SnapshotCopy{} : out.owned.back();
     std::uint32_t position = 0;
     decode_attributes(copy.GetAttributes(), entry, [&](const std::string& type) {
-      const std::uint32_t hint = position < previous.type_count ? out.type_numbers[previous.first_type + position]
-                                                                : UINT32_MAX;
+      const std::uint32_t hint =
+          position < previous.type_count ? out.type_numbers[previous.first_type + position] : UINT32_MAX;
       ++position;
       const std::uint32_t number = numbers.number_of(type, hint);
       out.type_numbers.push_back(number);
