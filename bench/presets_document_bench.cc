@@ -17,7 +17,9 @@
 #include "garage_generator.h"
 #include "pluginsdk/sim/garage.h"
 #include "presets/presets_document.h"
+#include "presets/presets_document_from.h"
 #include "presets/presets_snapshot.h"
+#include "presets/read_presets_snapshot.h"
 #include "previous_document/owned_product_index.h"
 #include "previous_document/previous_presets_document.h"
 

@@ -7,7 +7,8 @@
 
 #include "presets/import_preset.h"
 #include "presets/presets_document.h"
-#include "presets/presets_snapshot.h"
+#include "presets/presets_document_from.h"
+#include "presets/read_presets_snapshot.h"
 
 namespace plugin {
 

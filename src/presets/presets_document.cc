@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "presets/presets_snapshot.h"
+#include "presets/presets_document_from.h"
+#include "presets/read_presets_snapshot.h"
 
 namespace presets {
 

@@ -4,6 +4,8 @@
 // a short estimate only costs the string one growth. An exact sizing pass before the writing walked
 // every item twice; without it, and with one append per item, the worker's part at 250 presets went
 // from 2.2 ms to 1.4 ms of CPU (worker/document, busy machine, one run each).
+#include "presets/presets_document_from.h"
+
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include "presets/instance_id_hash.h"
 #include "presets/json_text.h"
 #include "presets/paint_block.h"
-#include "presets/presets_snapshot.h"
 
 namespace presets {
 

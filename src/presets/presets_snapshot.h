@@ -1,6 +1,6 @@
-// The presets document in two halves: read_presets_snapshot copies what the document needs out of the
-// game (game thread, as short as it can be), and presets_document_from writes the JSON from that copy
-// on any thread, touching no game object. The snapshot is a plain movable value that owns everything.
+// The presets document's snapshot: what read_presets_snapshot.h copies out of the game (game thread, as
+// short as it can be) and presets_document_from.h writes the JSON from (any thread, touching no game
+// object). A plain movable value that owns everything.
 #pragma once
 
 #include <array>
@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bakkesmod/wrappers/GameWrapper.h"
 #include "bakkesmod/wrappers/wrapperstructs.h"
-#include "http/response.h"
 
 namespace presets {
 
@@ -71,15 +69,6 @@ struct PresetsSnapshot {
   std::vector<std::uint32_t> type_numbers;
   std::vector<std::string> type_names;  // distinct type names, in order of first sight
 };
-
-// A copy of the user's saved presets and of the owned copies they may name, or nothing when the game
-// gives a null inventory or null saved presets. Allocation failures propagate to the caller.
-// REQUIRES: game thread; `game` is not null.
-[[nodiscard]] std::optional<PresetsSnapshot> read_presets_snapshot(GameWrapper* game);
-
-// Status 200 with the presets document of `snapshot` as body: the same bytes that the game state it
-// was read from gives. Any thread; reads nothing but the snapshot. Allocation failures propagate.
-[[nodiscard]] http::Response presets_document_from(const PresetsSnapshot& snapshot);
 
 // The heap bytes the snapshot holds (its vectors' and strings' capacities), for measurements.
 [[nodiscard]] std::size_t snapshot_heap_bytes(const PresetsSnapshot& snapshot);

@@ -1,6 +1,8 @@
 // The game-thread half of the presets document: copies the presets, their loadouts and the owned
 // copies' attributes into a PresetsSnapshot, and nothing else. Text is written later, off the game
 // thread, so this half does no escaping, no hex and builds no index of the copies.
+#include "presets/read_presets_snapshot.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -15,7 +17,6 @@
 #include "presets/instance_id_hash.h"
 #include "presets/item_attributes.h"
 #include "presets/paint_block.h"
-#include "presets/presets_snapshot.h"
 
 namespace presets {
 

@@ -14,7 +14,8 @@
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
 #include "presets/presets_document.h"
-#include "presets/presets_snapshot.h"
+#include "presets/presets_document_from.h"
+#include "presets/read_presets_snapshot.h"
 #include "support/garage.h"
 
 namespace presets {
