@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -25,9 +24,6 @@ struct WakeLine {
 namespace {
 
 constexpr std::size_t kReceiveSize = 8192;
-// Accepts per pass: enough to drain the backlog several times over, few enough that connections
-// already open are served between bursts.
-constexpr int kAcceptsPerPass = 16;
 // With no handle to spare and nothing to evict, the listener rests this long.
 constexpr Millis kListenerRest = 50;
 // Only when the wait itself fails (out of memory): not a pause any client can cause.
@@ -57,8 +53,8 @@ Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Han
     error_ = sockets_.error();
     return;
   }
-  // The worker accepts eagerly, so a deep backlog costs nothing and a burst of connects is not
-  // dropped (a dropped SYN is retried only after a second).
+  // A deep backlog costs nothing, and a burst of connects is not dropped while the worker takes
+  // them one per pass (a dropped SYN is retried only after a second).
   listener_.emplace(port_, limits.listen_backlog > 0 ? limits.listen_backlog : net::max_backlog());
   if (listener_->get() == net::kNoSocket) {
     error_ = port_taken(port_, listener_->error());
@@ -123,6 +119,7 @@ bool Server::wait(Pass& pass) {
 // Serves what the wait found ready: the wake-up (finished jobs), each ready connection, the parked
 // requests and the deadlines, then new connections.
 void Server::serve(const Pass& pass) {
+  drained_in_pass_.clear();
   const std::size_t first_connection = pass.listening ? 2 : 1;
   // Every connection watched for input has now had a wait that saw whatever it had sent when the
   // wait began: from now on it may be evicted (see ConnectionTable::evict_one). A read right after
@@ -191,9 +188,14 @@ void Server::carry_out() {
   for (std::vector<Order> orders = table_.take_orders(); !orders.empty(); orders = table_.take_orders()) {
     for (const Order& order : orders) {
       if (order.kind == Order::close) {
+        forget_drained(order.id);
         net::close_connection(order.id);
       } else if (order.kind == Order::shut_send) {
         net::shut_send(order.id);
+      } else if (was_drained(order.id)) {
+        // Read to its end moments ago, in this pass: a look now would find what a look then found,
+        // nothing, at the cost of a system call. A look is kept for answers that waited (the game).
+        table_.checked_input(order.id, true);
       } else {
         check_input(order.id);
       }
@@ -219,6 +221,15 @@ void Server::check_input(net::Socket connection) {
   }
 }
 
+bool Server::was_drained(net::Socket connection) const {
+  return std::find(drained_in_pass_.begin(), drained_in_pass_.end(), connection) != drained_in_pass_.end();
+}
+
+void Server::forget_drained(net::Socket connection) {
+  drained_in_pass_.erase(std::remove(drained_in_pass_.begin(), drained_in_pass_.end(), connection),
+                         drained_in_pass_.end());
+}
+
 void Server::drain_waker() {
   char bytes[64];
   while (net::receive_some(waker_->poll_handle(), bytes, sizeof bytes) > 0) {
@@ -238,6 +249,11 @@ void Server::read_from(net::Socket connection) {
     return;
   }
   table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
+  if (static_cast<std::size_t>(n) < sizeof chunk) {
+    if (!was_drained(connection)) drained_in_pass_.push_back(connection);
+  } else {
+    forget_drained(connection);
+  }
   // A 413 is written at once, as an answer from the gate is.
   if (table_.phase(connection) == Phase::writing) write_to(connection);
 }
@@ -306,47 +322,35 @@ void Server::give_up_due(Millis now) {
   carry_out();
 }
 
+// Takes one waiting connection, and reads and answers what it sent at once, without another wait: a
+// browser sends its request right behind the handshake. One accept per pass: the next wait shows
+// whether more are waiting, at no more cost than an accept that finds the backlog empty (which an
+// isolated request would otherwise pay), and connections already open are served between accepts. A
+// full table makes room by evicting (see ConnectionTable::evict_one).
 void Server::accept_waiting() {
-  // Accepting eagerly keeps the listen backlog empty: every waiting connection is taken before the
-  // next request is handled, so clients that connect meanwhile still find room in it. A browser
-  // sends its request right behind the handshake, so what is here already is read and answered at
-  // once, without another wait. A full table makes room by evicting (see ConnectionTable::evict_one).
-  std::deque<net::Socket> taken;
-  bool backlog_empty = false;  // one accept found nothing
-  bool just_evicted = false;   // an eviction for want of handles, with no accept since
-  for (int accepts = 0; !stopping_.load();) {
-    while (!backlog_empty && accepts < kAcceptsPerPass && table_.can_add()) {
-      const net::Accepted accepted = net::accept_connection(listener_->get());
-      if (accepted.socket == net::kNoSocket) {
-        if (accepted.out_of_handles) {
-          // Out of handles counts as a full table: make room and accept again; when there is
-          // nothing to evict, or the handle freed went elsewhere, rest the listener.
-          if (!just_evicted && table_.evict_one()) {
-            just_evicted = true;
-            carry_out();
-            continue;
-          }
-          listener_off_until_ = now_ms() + kListenerRest;
+  bool just_evicted = false;  // an eviction for want of handles, with no accept since
+  while (!stopping_.load() && table_.can_add()) {
+    const net::Accepted accepted = net::accept_connection(listener_->get());
+    if (accepted.socket == net::kNoSocket) {
+      if (accepted.out_of_handles) {
+        // Out of handles counts as a full table: make room and accept again; when there is nothing
+        // to evict, or the handle freed went elsewhere, rest the listener.
+        if (!just_evicted && table_.evict_one()) {
+          just_evicted = true;
+          carry_out();
+          continue;
         }
-        backlog_empty = true;
-        break;
+        listener_off_until_ = now_ms() + kListenerRest;
       }
-      ++accepts;
-      just_evicted = false;
-      table_.add(accepted.socket, now_ms());
-      carry_out();
-      taken.push_back(accepted.socket);
+      return;
     }
-    if (taken.empty()) return;
-    const net::Socket next = taken.front();
-    taken.pop_front();
-    // One evicted meanwhile is no longer in the table (its number may even be a newer connection's).
-    if (table_.phase(next) != Phase::reading) continue;
-    read_from(next);
+    table_.add(accepted.socket, now_ms());
+    carry_out();
+    if (table_.phase(accepted.socket) != Phase::reading) return;
+    read_from(accepted.socket);
     answer_complete();
     carry_out();
-    // Whoever connected while that was answered shows in the next wait; trying the backlog again
-    // here would mostly be an accept that finds nothing.
+    return;
   }
 }
 
