@@ -6,7 +6,9 @@ the same load, and prints for each binary and garage the median and the range of
 ratio (snapshot / previous) and of the document ratio ((snapshot + text) / previous) from the separate
 benchmarks' CPU times in the same run (game_thread/snapshot, worker/document, game_thread/previous),
 with the load average before and after each round; and, for a binary that has them, the counters of
-game_thread/ratio and document/ratio (both answers timed in the same iterations, alternating).
+game_thread/ratio and document/ratio (both answers timed in the same iterations, alternating), and
+of game_thread/floor: the bare SDK calls the document needs, against the same previous pass, the
+least any game-thread reader can cost.
 """
 import argparse
 import json
@@ -29,6 +31,8 @@ def run(binary):
         figures = [snapshot / previous, (snapshot + worker) / previous, snapshot, previous, snapshot + worker]
         if f"game_thread/ratio/{case}" in by_name:
             figures += [by_name[f"game_thread/ratio/{case}"]["ratio"], by_name[f"document/ratio/{case}"]["ratio"]]
+        if f"game_thread/floor/{case}" in by_name:
+            figures += [by_name[f"game_thread/floor/{case}"]["ratio"]]
         ratios[label] = tuple(figures)
     return ratios
 
@@ -52,12 +56,14 @@ def main():
     for binary in args.binaries:
         print(f"\n{binary}: median (min-max) of {args.rounds} rounds")
         print(f"{'garage':<14} {'game ratio':<22} {'document ratio':<22} {'game us':<10} {'previous us':<12} "
-              f"{'document us':<12} {'game ratio, same iterations':<28} {'document ratio, same iterations'}")
+              f"{'document us':<12} {'game ratio, same iterations':<28} {'document ratio, same iterations':<32} "
+              f"{'game floor ratio'}")
         for label, rows in results[binary].items():
             columns = list(zip(*rows))
             print(f"{label:<14} {spread(columns[0]):<22} {spread(columns[1]):<22} {statistics.median(columns[2]):<10.0f} "
                   f"{statistics.median(columns[3]):<12.0f} {statistics.median(columns[4]):<12.0f} "
-                  + (f"{spread(columns[5]):<28} {spread(columns[6])}" if len(columns) > 5 else ""))
+                  + (f"{spread(columns[5]):<28} {spread(columns[6]):<32} " if len(columns) > 5 else "")
+                  + (spread(columns[7]) if len(columns) > 7 else ""))
 
 
 if __name__ == "__main__":

@@ -13,9 +13,20 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_set>
+#include <vector>
 
+#include "bakkesmod/wrappers/GameWrapper.h"
+#include "bakkesmod/wrappers/arraywrapper.h"
+#include "bakkesmod/wrappers/items/ItemsWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
+#include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 #include "garage_generator.h"
 #include "pluginsdk/sim/garage.h"
+#include "presets/instance_id_hash.h"
+#include "presets/item_attributes.h"
+#include "presets/paint_block.h"
 #include "presets/presets_document.h"
 #include "presets/presets_document_from.h"
 #include "presets/presets_snapshot.h"
@@ -224,6 +235,75 @@ void BM_document_ratio(benchmark::State& state) {
   });
 }
 
+// Which positions of the owned array hold a copy that some item names, worked out once, outside any
+// timing.
+std::vector<bool> named_positions(GameWrapper& game) {
+  std::unordered_set<std::uint64_t> named;
+  ArrayWrapper<LoadoutSetWrapper> presets = game.GetUserLoadoutSave().GetPresets();
+  for (int i = 0; i < presets.Count(); ++i) {
+    LoadoutSetData data = presets.Get(i).GetLoadoutData();
+    for (LoadoutWrapper* team : {&data.blue, &data.orange}) {
+      for (const ProductInstanceID& id : team->GetOnlineLoadoutV2())
+        named.insert(presets::InstanceIdHash{}(id));
+    }
+  }
+  std::vector<bool> positions;
+  ArrayWrapper<OnlineProductWrapper> owned = game.GetItemsWrapper().GetOwnedProducts();
+  for (int i = 0; i < owned.Count(); ++i) {
+    OnlineProductWrapper copy = owned.Get(i);
+    positions.push_back(!copy.IsNull() && named.count(presets::InstanceIdHash{}(copy.GetInstanceIDV2())) > 0);
+  }
+  return positions;
+}
+
+// The least any reader of the document can do on the game thread: the SDK calls whose answers the
+// document holds, and nothing kept. Every preset's name, loadouts, slots, colours and paint block;
+// then, for each owned copy that an item names (its position known beforehand, for free), its
+// attributes' type
+// names and ids. Its time against the previous pass is the floor under game_thread/ratio.
+void read_bare(GameWrapper& game, const std::vector<bool>& named) {
+  LoadoutSaveWrapper save = game.GetUserLoadoutSave();
+  benchmark::DoNotOptimize(save.GetEquippedLoadout().memory_address);
+  ArrayWrapper<LoadoutSetWrapper> presets = save.GetPresets();
+  for (int i = 0; i < presets.Count(); ++i) {
+    LoadoutSetWrapper preset = presets.Get(i);
+    if (preset.IsNull()) continue;
+    LoadoutSetData data = preset.GetLoadoutData();
+    for (LoadoutWrapper* team : {&data.blue, &data.orange}) {
+      if (team->IsNull()) continue;
+      ArrayWrapper<int> products = team->GetLoadout();
+      for (int slot = 0; slot < products.Count(); ++slot) benchmark::DoNotOptimize(products.Get(slot));
+      const std::vector<ProductInstanceID> instances = team->GetOnlineLoadoutV2();
+      benchmark::DoNotOptimize(instances.data());
+      benchmark::DoNotOptimize(team->GetPrimaryPaintColorId() + team->GetAccentPaintColorId());
+      benchmark::DoNotOptimize(team->GetPrimaryFinishId() + team->GetAccentFinishId());
+      benchmark::DoNotOptimize(presets::read_paint_block(team->memory_address));
+    }
+    const std::string name = preset.GetName();
+    benchmark::DoNotOptimize(name.data());
+  }
+  ArrayWrapper<OnlineProductWrapper> owned = game.GetItemsWrapper().GetOwnedProducts();
+  for (int i = 0; i < owned.Count(); ++i) {
+    if (static_cast<std::size_t>(i) >= named.size() || !named[static_cast<std::size_t>(i)]) continue;
+    OnlineProductWrapper copy = owned.Get(i);
+    presets::SnapshotCopy ids;
+    presets::decode_attributes(copy.GetAttributes(), ids, [](const std::string& type) {
+      benchmark::DoNotOptimize(type.data());
+      return presets::attribute_role(type);
+    });
+    benchmark::DoNotOptimize(ids);
+  }
+}
+
+// Game thread: that floor against the previous single pass.
+void BM_game_thread_floor(benchmark::State& state) {
+  sim::Game* game = game_thread_game(state);
+  if (game == nullptr) return;
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  const std::vector<bool> named = named_positions(wrapper);
+  run_ratio(state, [&named](GameWrapper& game_wrapper) { read_bare(game_wrapper, named); });
+}
+
 void game_thread_cases(benchmark::internal::Benchmark* benchmark) {
   for (std::size_t c = 0; c < std::size(kGameThreadCases); ++c) benchmark->Arg(static_cast<std::int64_t>(c));
 }
@@ -244,6 +324,10 @@ BENCHMARK(BM_worker_document)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_game_thread_ratio)
     ->Name("game_thread/ratio")
+    ->Apply(game_thread_cases)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_game_thread_floor)
+    ->Name("game_thread/floor")
     ->Apply(game_thread_cases)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_document_ratio)->Name("document/ratio")->Apply(game_thread_cases)->Unit(benchmark::kMicrosecond);
