@@ -1,6 +1,7 @@
 # Counts the SDK wrappers (every wrapper class's constructor from an address and copy constructor,
 # ArrayWrapper included) that one call of the game-thread snapshot, one of the previous single pass and
-# one of the bare reads of game_thread/floor make, under gdb, on the benchmark binary; nothing is added to the SDK library or the plugin.
+# one of the bare reads of game_thread/floor make, under gdb, on the benchmark binary; nothing is added
+# to the SDK library or the plugin.
 #   gdb -q -batch -x bench/count-wrappers.py --args build/release/liverydock-bench \
 #       --benchmark_filter='game_thread/(previous|snapshot|floor)/2$'
 # (case 2 is 250 presets, 3 is 1,000). Prints one line per function: its name and the wrappers made.

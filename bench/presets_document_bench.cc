@@ -259,9 +259,8 @@ std::vector<bool> named_positions(GameWrapper& game) {
 // The least any reader of the document can do on the game thread: the SDK calls whose answers the
 // document holds, and nothing kept. Every preset's name, loadouts, slots, colours and paint block;
 // then, for each owned copy that an item names (its position known beforehand, for free), its
-// attributes' type
-// names and ids. Its time against the previous pass is the floor under game_thread/ratio. Kept out
-// of line so that bench/count-wrappers.py can count its wrappers.
+// attributes' type names and ids. Its time against the previous pass is the floor under
+// game_thread/ratio. Kept out of line so that bench/count-wrappers.py can count its wrappers.
 [[gnu::noinline]] void read_bare(GameWrapper& game, const std::vector<bool>& named) {
   LoadoutSaveWrapper save = game.GetUserLoadoutSave();
   benchmark::DoNotOptimize(save.GetEquippedLoadout().memory_address);
