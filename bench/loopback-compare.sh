@@ -34,7 +34,8 @@ for tool in nginx:nginx-light wrk:wrk curl:curl; do
     apt-get install -y "${tool##*:}" >/dev/null
   fi
 done
-nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+# shellcheck source=bench/lib/status-peers.sh
+source "$(dirname "$0")/lib/status-peers.sh"
 
 work=$(mktemp -d)
 ours_pid=""
@@ -53,20 +54,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-# A port on 127.0.0.1 that nothing answers on.
-free_port() {
-  local port
-  for _ in $(seq 1 50); do
-    port=$((20000 + RANDOM % 20000))
-    if ! (exec 9<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  echo "loopback-compare: no free port found" >&2
-  exit 1
-}
 
 # Waits until GET /status answers 200 with the 35-byte document.
 wait_ready() {
@@ -103,41 +90,11 @@ mkfifo "$work/ours-stdin"
 ours_pid=$!
 exec 3>"$work/ours-stdin"
 
-mkdir -p "$work/nginx/logs"
-user_line=""
-if [[ $(id -u) == 0 ]]; then user_line="user root;"; fi
-cat >"$work/nginx/nginx.conf" <<EOF
-daemon off;
-master_process on;
-worker_processes 1;
-$user_line
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_timeout 0;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    location = /status {
-      default_type application/json;
-      return 200 '$body';
-    }
-    location / { return 404; }
-  }
-}
-EOF
-"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
-nginx_pid=$!
+start_nginx "$work/nginx" "$nginx_port" "$body"
 
 wait_ready "$ours_port" status_server
 wait_ready "$nginx_port" nginx
-nginx_worker=$(cat "/proc/$nginx_pid/task/$nginx_pid/children")
+nginx_worker=$(nginx_worker_of "$nginx_pid")
 
 # run_wrk NAME PORT CONNECTIONS PIDS...: one measurement, appended to $work/results as
 # "name connections requests_per_second p50_us p99_us cpu_us_per_request errors".

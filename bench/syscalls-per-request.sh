@@ -22,7 +22,8 @@ for tool in strace:strace nginx:nginx-light curl:curl; do
     apt-get install -y "${tool##*:}" >/dev/null
   fi
 done
-nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+# shellcheck source=bench/lib/status-peers.sh
+source "$(dirname "$0")/lib/status-peers.sh"
 
 work=$(mktemp -d)
 pids=()
@@ -34,19 +35,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-free_port() {
-  local port
-  for _ in $(seq 1 50); do
-    port=$((20000 + RANDOM % 20000))
-    if ! (exec 9<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  echo "syscalls-per-request: no free port found" >&2
-  exit 1
-}
 
 wait_ready() {
   for _ in $(seq 1 50); do
@@ -83,38 +71,12 @@ ours_pid=$!
 exec 3>"$work/ours-stdin"
 
 nginx_port=$(free_port)
-mkdir -p "$work/nginx/logs"
-user_line=""
-if [[ $(id -u) == 0 ]]; then user_line="user root;"; fi
-cat >"$work/nginx/nginx.conf" <<EOF
-daemon off;
-master_process on;
-worker_processes 1;
-$user_line
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_timeout 0;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    location = /status { default_type application/json; return 200 '{"plugin":"liverydock","version":4}'; }
-  }
-}
-EOF
-"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
-nginx_pid=$!
+start_nginx "$work/nginx" "$nginx_port" '{"plugin":"liverydock","version":4}'
 pids+=("$nginx_pid")
 
 wait_ready "$ours_port"
 wait_ready "$nginx_port"
-nginx_worker=$(cat "/proc/$nginx_pid/task/$nginx_pid/children")
+nginx_worker=$(nginx_worker_of "$nginx_pid")
 
 count ours "$ours_port" "$ours_pid"
 count nginx "$nginx_port" "$nginx_worker"
