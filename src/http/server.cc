@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,9 @@ struct WakeLine {
 namespace {
 
 constexpr std::size_t kReceiveSize = 8192;
+// Accepts per pass: enough to drain the backlog several times over, few enough that connections
+// already open are served between bursts.
+constexpr int kAcceptsPerPass = 16;
 // With no handle to spare and nothing to evict, the listener rests this long.
 constexpr Millis kListenerRest = 50;
 // Only when the wait itself fails (out of memory): not a pause any client can cause.
@@ -53,8 +57,8 @@ Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Han
     error_ = sockets_.error();
     return;
   }
-  // A deep backlog costs nothing, and a burst of connects is not dropped while the worker takes
-  // them one per pass (a dropped SYN is retried only after a second).
+  // The worker accepts eagerly, so a deep backlog costs nothing and a burst of connects is not
+  // dropped (a dropped SYN is retried only after a second).
   listener_.emplace(port_, limits.listen_backlog > 0 ? limits.listen_backlog : net::max_backlog());
   if (listener_->get() == net::kNoSocket) {
     error_ = port_taken(port_, listener_->error());
@@ -322,35 +326,47 @@ void Server::give_up_due(Millis now) {
   carry_out();
 }
 
-// Takes one waiting connection, and reads and answers what it sent at once, without another wait: a
-// browser sends its request right behind the handshake. One accept per pass: the next wait shows
-// whether more are waiting, at no more cost than an accept that finds the backlog empty (which an
-// isolated request would otherwise pay), and connections already open are served between accepts. A
-// full table makes room by evicting (see ConnectionTable::evict_one).
 void Server::accept_waiting() {
-  bool just_evicted = false;  // an eviction for want of handles, with no accept since
-  while (!stopping_.load() && table_.can_add()) {
-    const net::Accepted accepted = net::accept_connection(listener_->get());
-    if (accepted.socket == net::kNoSocket) {
-      if (accepted.out_of_handles) {
-        // Out of handles counts as a full table: make room and accept again; when there is nothing
-        // to evict, or the handle freed went elsewhere, rest the listener.
-        if (!just_evicted && table_.evict_one()) {
-          just_evicted = true;
-          carry_out();
-          continue;
+  // Accepting eagerly keeps the listen backlog empty: every waiting connection is taken before the
+  // next request is handled, so clients that connect meanwhile still find room in it. A browser
+  // sends its request right behind the handshake, so what is here already is read and answered at
+  // once, without another wait. A full table makes room by evicting (see ConnectionTable::evict_one).
+  std::deque<net::Socket> taken;
+  bool backlog_empty = false;  // one accept found nothing
+  bool just_evicted = false;   // an eviction for want of handles, with no accept since
+  for (int accepts = 0; !stopping_.load();) {
+    while (!backlog_empty && accepts < kAcceptsPerPass && table_.can_add()) {
+      const net::Accepted accepted = net::accept_connection(listener_->get());
+      if (accepted.socket == net::kNoSocket) {
+        if (accepted.out_of_handles) {
+          // Out of handles counts as a full table: make room and accept again; when there is
+          // nothing to evict, or the handle freed went elsewhere, rest the listener.
+          if (!just_evicted && table_.evict_one()) {
+            just_evicted = true;
+            carry_out();
+            continue;
+          }
+          listener_off_until_ = now_ms() + kListenerRest;
         }
-        listener_off_until_ = now_ms() + kListenerRest;
+        backlog_empty = true;
+        break;
       }
-      return;
+      ++accepts;
+      just_evicted = false;
+      table_.add(accepted.socket, now_ms());
+      carry_out();
+      taken.push_back(accepted.socket);
     }
-    table_.add(accepted.socket, now_ms());
-    carry_out();
-    if (table_.phase(accepted.socket) != Phase::reading) return;
-    read_from(accepted.socket);
+    if (taken.empty()) return;
+    const net::Socket next = taken.front();
+    taken.pop_front();
+    // One evicted meanwhile is no longer in the table (its number may even be a newer connection's).
+    if (table_.phase(next) != Phase::reading) continue;
+    read_from(next);
     answer_complete();
     carry_out();
-    return;
+    // Whoever connected while that was answered shows in the next wait; trying the backlog again
+    // here would mostly be an accept that finds nothing.
   }
 }
 
