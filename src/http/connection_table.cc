@@ -178,12 +178,11 @@ void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<
                              Millis now) {
   Connection* c = find(id);
   if (c == nullptr || (c->phase != Phase::complete && c->phase != Phase::awaiting_game)) return;
+  c->job.reset();  // answered, even if with nothing: the job is no longer abandoned on close
   if (answer_size(head, body) == 0) {
-    c->job.reset();  // answered, if with nothing: no longer abandoned
     close(id);
     return;
   }
-  c->job.reset();
   c->origin = std::string();
   c->bytes = std::move(head);
   c->body = std::move(body);

@@ -52,7 +52,8 @@ enum class Phase {
 // What the worker must do to a socket. After `close` the id is no longer in the table; the close of
 // a connection still awaiting its job carries that job, which nobody waits for any more: the worker
 // abandons it. `close_if_quiet`: an answer is out and nothing says the client is still sending; the
-// worker looks once for unread input and reports what it found (see checked_input).
+// worker finds out whether input waits unread (one receive, unless a read in the same pass already
+// took everything) and reports it (see checked_input).
 struct Order {
   enum Kind { close, shut_send, close_if_quiet } kind;
   ConnectionId id;
@@ -130,7 +131,7 @@ class ConnectionTable {
   // `count` bytes of `unsent(id)` were sent. Once the whole answer is: closed when the peer had
   // ended; when the client may still be sending (its request was not read whole, or bytes came
   // after it) it lingers: ordered shut for sending, it discards what still arrives; otherwise it is
-  // ordered closed if quiet, and discards until the worker's check_input.
+  // ordered closed if quiet, and discards until the worker reports (checked_input).
   void sent(ConnectionId id, std::size_t count, Millis now);
   // The worker's look for unread input after `close_if_quiet`: with nothing unread the connection is
   // ordered closed at once; else (what was found given to `received` first) it lingers as above.

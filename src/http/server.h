@@ -4,8 +4,8 @@
 // other work (the game thread) is parked in the connection table, with that work, until the work
 // wakes the worker; answers are written without blocking, so no idle, slow or waiting connection
 // holds the worker. One request per connection, then a close, lingering while the client may still
-// be sending. The owner (the host's
-// thread) builds and destroys it; the handler runs on the worker thread.
+// be sending. The owner (the host's thread) builds and destroys it; the handler runs on the worker
+// thread.
 #pragma once
 
 #include <atomic>
