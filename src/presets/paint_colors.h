@@ -5,6 +5,9 @@
 #include <array>
 #include <string_view>
 
+// GameWrapper.h first: the SDK's items/ headers name "wrapperstructs.h", which lives in wrappers/, and
+// Microsoft's compiler finds it only while a header of wrappers/ that included them is still open.
+#include "bakkesmod/wrappers/GameWrapper.h"
 #include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
 #include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
 #include "bakkesmod/wrappers/items/LoadoutWrapper.h"

@@ -42,3 +42,7 @@ CASES
 
 mkdir -p "$work/not-an-sdk/include" "$work/not-an-sdk/lib"
 check not-an-sdk "$work/not-an-sdk" calls_sdk.cc 2 "it needs include/bakkesmod/plugin/bakkesmodplugin.h"
+
+# A source that opens an items/ header first: cl cannot open the header it names from wrappers/.
+check include-order "$sdk" includes_items_header_first.cc 1 \
+  'includes_items_header_first.cc: cannot open "wrapperstructs.h" (cl: C1083): bakkesmod/wrappers/items/LoadoutSetWrapper.h:5, included from bakkesmod/wrappers/items/LoadoutSaveWrapper.h:4, included from tests/scripts/host_sdk_check/includes_items_header_first.cc:4'
