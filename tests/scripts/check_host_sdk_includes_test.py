@@ -4,6 +4,7 @@ windows-msvc preset gives cl (read from CMake, cl's identity given), and its inc
 open headers as cl does (beside each file still open, case-blind, backslashes) and fail, in one line
 with the chain, where cl would. A small SDK tree made here stands for the real one."""
 
+import shutil
 import sys
 import tempfile
 from importlib.machinery import SourceFileLoader
@@ -37,6 +38,10 @@ def small_sdk(folder):
 
 
 def main():
+    needed = ("cmake", "ninja", "clang++", "x86_64-w64-mingw32-g++-posix")
+    if not all(shutil.which(tool) for tool in needed):
+        print(f"skipped: needs {', '.join(needed)} (scripts/test installs them; --quick does not)")
+        return 77
     with tempfile.TemporaryDirectory() as temp:
         work = Path(temp)
         sdk = work / "sdk"
