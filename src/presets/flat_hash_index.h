@@ -1,6 +1,6 @@
 // Records kept in the order they were added, with an open-addressing hash index on a key that each
-// record carries. The owned-product index and its type-name and types-text tables use it while one
-// presets document is built. Not thread-safe; one owner at a time.
+// record carries. The presets document writer's index of owned copies and its table of shared types
+// texts use it while one document is built. Not thread-safe; one owner at a time.
 //
 // Why not std::unordered_map: a flat array of records plus a table of 32-bit slots costs no node per
 // record, and a lookup is about one probe. Measured on presets_document/heavy (5,000 owned copies),
