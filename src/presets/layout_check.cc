@@ -132,7 +132,7 @@ Line address_line(const LayoutFacts& facts) {
                      " presets share an address (first: " + quoted_place(addresses.first_shared) + ")");
   }
   if (addresses.equipped_set && !addresses.equipped_in_list) {
-    faults.push_back("the equipped preset's address is none of the list's");
+    faults.emplace_back("the equipped preset's address is none of the list's");
   }
   if (faults.empty()) {
     return {Outcome::agrees, of(addresses.presets, addresses.presets) +
