@@ -110,7 +110,8 @@ std::string host_usage() {
          "Commands, one per line on standard input:\n"
          "  liverydock_presets        the plugin's command: write liverydock/presets.json in the data "
          "folder\n"
-         "  liverydock_status         the plugin's command: whether it listens, and what it refused\n" +
+         "  liverydock_status         the plugin's command: whether it listens, and what it refused\n"
+         "  liverydock_check          the plugin's command: whether the game is laid out as it expects\n" +
          host_commands_help() +
          "\n"
          "The plugin's console lines go to standard output, the host's own messages to standard error.\n";
@@ -126,6 +127,8 @@ std::string host_commands_help() {
          "  sim stall MS              the game thread sleeps MS milliseconds at its next tick\n"
          "  sim drop on|off           whether the game drops queued tasks without running them\n"
          "  sim hold on|off           whether the game thread holds queued tasks (printing how many wait)\n"
+         "  sim paint-block moved|sound  moved: the game keeps the paint block elsewhere, as after a game\n"
+         "                            update (liverydock_check then fails); sound: at byte 144 again\n"
          "  sim save FILE             write the game's current state as a garage file\n"
          "  quit                      unload the plugin and exit (so do Ctrl-C and SIGTERM)\n";
 }

@@ -78,7 +78,7 @@ void save_game(const sim::Game& game, const std::filesystem::path& file) {
 }
 
 constexpr const char* sim_usage =
-    "usage: sim inventory|presets|drop|hold on|off, sim stall MS, sim save FILE";
+    "usage: sim inventory|presets|drop|hold on|off, sim paint-block moved|sound, sim stall MS, sim save FILE";
 
 void run_sim_command(HostSession& session, std::string_view line, const std::vector<std::string>& words) {
   if (words.size() == 1) {
@@ -101,6 +101,14 @@ void run_sim_command(HostSession& session, std::string_view line, const std::vec
       session.hold_tasks = *on;
       session.held_tasks_reported = 0;
     }
+  } else if (what == "paint-block") {
+    const std::string& where = words.size() == 3 ? words[2] : std::string();
+    if (where != "moved" && where != "sound") {
+      print_host_message("usage: sim paint-block moved|sound");
+      return;
+    }
+    sim::set_paint_block_moved(game, where == "moved");
+    print_host_message("sim paint-block " + where);
   } else if (what == "stall") {
     int milliseconds = -1;
     const std::string& text = words.size() == 3 ? words[2] : std::string();

@@ -1,6 +1,7 @@
 // The simulated game's shared helpers, its control switches and its game-thread tick.
 #include "game.h"
 
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -29,24 +30,33 @@ std::int32_t read_le32(const unsigned char* bytes) {
   return static_cast<std::int32_t>(bits);
 }
 
+void fill_other_fields(unsigned char* bytes) {
+  for (std::size_t i = 0; i < kPaintBlockSize; ++i) bytes[i] = static_cast<unsigned char>(0xA0 + i);
+}
+
 void write_team_colors(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
                        std::int32_t accent_finish) {
   const int team = loadout.team;
-  for (unsigned char& byte : loadout.paint) byte = 0;
-  for (int record : {0, 1 + team}) {
-    unsigned char* r = loadout.paint + record * kPaintRecordSize;
+  unsigned char* const block = loadout.paint();
+  std::memset(block, 0, kPaintBlockSize);
+  for (const int record : {0, 1 + team}) {
+    unsigned char* r = block + static_cast<std::size_t>(record) * kPaintRecordSize;
     r[0] = static_cast<unsigned char>(team);
     r[1] = static_cast<unsigned char>(primary);
     r[2] = static_cast<unsigned char>(accent);
     write_le32(r + 8, primary_finish);
     write_le32(r + 12, accent_finish);
   }
-  loadout.paint[(2 - team) * kPaintRecordSize] = static_cast<unsigned char>(1 - team);
+  block[static_cast<std::size_t>(2 - team) * kPaintRecordSize] = static_cast<unsigned char>(1 - team);
 }
 
 LoadoutObject* new_loadout(Game& game, int team) {
   LoadoutObject& loadout = game.loadout_objects.emplace_back();
   loadout.team = team;
+  if (game.paint_block_moved) {
+    loadout.paint_offset = kMovedPaintBlockOffset;
+    fill_other_fields(loadout.fields + kPaintBlockOffset);
+  }
   write_team_colors(loadout, 0, 0, 0, 0);
   return &loadout;
 }
@@ -64,6 +74,21 @@ void set_presets_available(Game& game, bool available) { game.presets_available 
 void set_drop_tasks(Game& game, bool drop) { game.drop_tasks = drop; }
 std::size_t take_dropped_task_count(Game& game) { return game.dropped_tasks.exchange(0); }
 void set_new_presets_without_team(Game& game, int team) { game.new_preset_missing_team = team; }
+
+void set_paint_block_moved(Game& game, bool moved) {
+  game.paint_block_moved = moved;
+  const std::size_t to = moved ? kMovedPaintBlockOffset : kPaintBlockOffset;
+  for (LoadoutObject& loadout : game.loadout_objects) {
+    if (loadout.paint_offset == to) continue;
+    // The block's bytes go with it; its old place takes other fields, never a copy of the block.
+    unsigned char* const from = loadout.paint();
+    std::memcpy(loadout.fields + to, from, kPaintBlockSize);
+    fill_other_fields(from);
+    loadout.paint_offset = to;
+  }
+}
+
+bool paint_block_moved(const Game& game) { return game.paint_block_moved; }
 
 void stall_next_tick(Game& game, std::chrono::milliseconds duration) {
   game.stall_ms = static_cast<std::int64_t>(duration.count());

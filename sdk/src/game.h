@@ -53,18 +53,26 @@ struct OwnedObject {
 inline constexpr std::size_t kPaintBlockOffset = 144;
 inline constexpr std::size_t kPaintBlockSize = 48;
 inline constexpr std::size_t kPaintRecordSize = 16;
+// Where a game whose layout has moved (`sim paint-block moved`) keeps the block: past byte 191, so
+// the old place and the new one share no byte.
+inline constexpr std::size_t kMovedPaintBlockOffset = 232;
+inline constexpr std::size_t kLoadoutFieldBytes = kMovedPaintBlockOffset + kPaintBlockSize + 8;
 
-// One team's loadout. Plain memory in front of the paint block stands for the game's other fields, so
-// the block sits at byte 144 of the object, where the plugin reads and writes it.
+// One team's loadout. Plain memory stands for the game's fields, the paint block among them at
+// `paint_offset`: byte 144, where the plugin reads and writes it, or kMovedPaintBlockOffset in a
+// moved layout, where the getters then read it while bytes 144..191 hold other fields.
 struct LoadoutObject {
-  unsigned char fields_before_paint[kPaintBlockOffset] = {};
-  unsigned char paint[kPaintBlockSize] = {};
+  unsigned char fields[kLoadoutFieldBytes] = {};
+  std::size_t paint_offset = kPaintBlockOffset;
   int team = 0;                              // 0 or 1: which team of its preset it is
   std::vector<int> products;                 // product id per slot; 0 or less is empty
   std::vector<ProductInstanceID> instances;  // instance id per slot; may be shorter
+
+  unsigned char* paint() { return fields + paint_offset; }
+  const unsigned char* paint() const { return fields + paint_offset; }
 };
 static_assert(std::is_standard_layout_v<LoadoutObject>, "the paint block offset needs a plain layout");
-static_assert(offsetof(LoadoutObject, paint) == kPaintBlockOffset, "the paint block must sit at byte 144");
+static_assert(offsetof(LoadoutObject, fields) == 0, "the fields start the object, as the game's do");
 
 struct PresetObject {
   std::string name;
@@ -115,18 +123,25 @@ struct Game {
   std::deque<OwnedObject> owned_objects;
   std::deque<LoadoutObject> loadout_objects;
   std::deque<PresetObject> preset_objects;
+  // Whether the game's layout has the paint block at kMovedPaintBlockOffset (set_paint_block_moved);
+  // new loadouts are laid out so. Game thread only.
+  bool paint_block_moved = false;
 };
 
 // The product object of `id`, made on first use.
 ProductObject* product_object(Game& game, int id);
 // A new loadout of team `team` (0 or 1) with colors and finishes 0, laid out as a garage team gives
 // them: record 0 and the team's own record carry its team number, the other record the other number.
+// The block is where the game's layout keeps it (game.paint_block_moved).
 LoadoutObject* new_loadout(Game& game, int team);
 // Writes the four-number form of a team's colors into the paint block (record 0 and the team's own
 // record; the other record gets only its team number).
 void write_team_colors(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
                        std::int32_t accent_finish);
 std::int32_t read_le32(const unsigned char* bytes);
+// Fills the 48 bytes a moved paint block left with what stands for the game's other fields: a fixed
+// pattern whose team bytes are neither 0 nor 1, so it never passes for a paint record.
+void fill_other_fields(unsigned char* bytes);
 
 template <typename T>
 T* object_at(std::uintptr_t address) {

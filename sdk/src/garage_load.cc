@@ -87,14 +87,16 @@ class Loader {
   bool load(const json& root) {
     if (!root.is_object()) return fail("", "expected a JSON object");
     if (!only_keys(root, "",
-                   {"inventory_loaded", "presets_loaded", "products", "slots", "unlocked", "owned", "presets",
-                    "equipped", "preset_limit"})) {
+                   {"inventory_loaded", "presets_loaded", "paint_block_moved", "products", "slots",
+                    "unlocked", "owned", "presets", "equipped", "preset_limit"})) {
       return false;
     }
     bool inventory_loaded = true;
     bool presets_loaded = true;
     if (!read_bool(root, "", "inventory_loaded", inventory_loaded)) return false;
     if (!read_bool(root, "", "presets_loaded", presets_loaded)) return false;
+    // Read before the presets: their loadouts are laid out as the game's layout says.
+    if (!read_bool(root, "", "paint_block_moved", game_.paint_block_moved)) return false;
     game_.inventory_available = inventory_loaded;
     game_.presets_available = presets_loaded;
     return load_catalogue(root) && load_slots(root) && load_unlocked(root) && load_owned(root) &&
@@ -298,7 +300,7 @@ class Loader {
       const int high = hex_digit(text[2 * i]);
       const int low = hex_digit(text[2 * i + 1]);
       if (high < 0 || low < 0) return fail(path, "expected 96 hexadecimal digits");
-      loadout.paint[i] = static_cast<unsigned char>(high * 16 + low);
+      loadout.paint()[i] = static_cast<unsigned char>(high * 16 + low);
     }
     return true;
   }

@@ -43,18 +43,21 @@ Json team_json(const LoadoutObject* loadout) {
   // The four-number form when it gives exactly this block, else the block itself.
   LoadoutObject expected;
   expected.team = loadout->team;
-  const int primary = loadout->paint[1];
-  const int accent = loadout->paint[2];
-  const std::int32_t primary_finish = read_le32(loadout->paint + 8);
-  const std::int32_t accent_finish = read_le32(loadout->paint + 12);
+  // The block the getters read, wherever the layout keeps it; bytes 144..191 of a moved layout are the
+  // game's other fields, which a load lays out again.
+  const unsigned char* const block = loadout->paint();
+  const int primary = block[1];
+  const int accent = block[2];
+  const std::int32_t primary_finish = read_le32(block + 8);
+  const std::int32_t accent_finish = read_le32(block + 12);
   write_team_colors(expected, primary, accent, primary_finish, accent_finish);
-  if (std::memcmp(expected.paint, loadout->paint, kPaintBlockSize) == 0) {
+  if (std::memcmp(expected.paint(), block, kPaintBlockSize) == 0) {
     team["primary"] = primary;
     team["accent"] = accent;
     team["primary_finish"] = primary_finish;
     team["accent_finish"] = accent_finish;
   } else {
-    team["paint"] = paint_hex(loadout->paint);
+    team["paint"] = paint_hex(block);
   }
   return team;
 }
@@ -108,6 +111,7 @@ std::string save_garage_text(const Game& game) {
   Json garage = Json::object();
   garage["inventory_loaded"] = game.inventory_available.load();
   garage["presets_loaded"] = game.presets_available.load();
+  garage["paint_block_moved"] = game.paint_block_moved;
   garage = inventory_json(game, std::move(garage));
 
   Json presets = Json::array();

@@ -86,19 +86,19 @@ std::vector<ProductInstanceID> LoadoutWrapper::GetOnlineLoadoutV2() const {
 }
 
 unsigned char LoadoutWrapper::GetPrimaryPaintColorId() {
-  return IsNull() ? 0 : loadout(memory_address)->paint[1];
+  return IsNull() ? 0 : loadout(memory_address)->paint()[1];
 }
 
 unsigned char LoadoutWrapper::GetAccentPaintColorId() {
-  return IsNull() ? 0 : loadout(memory_address)->paint[2];
+  return IsNull() ? 0 : loadout(memory_address)->paint()[2];
 }
 
 int LoadoutWrapper::GetPrimaryFinishId() {
-  return IsNull() ? 0 : sim::read_le32(loadout(memory_address)->paint + 8);
+  return IsNull() ? 0 : sim::read_le32(loadout(memory_address)->paint() + 8);
 }
 
 int LoadoutWrapper::GetAccentFinishId() {
-  return IsNull() ? 0 : sim::read_le32(loadout(memory_address)->paint + 12);
+  return IsNull() ? 0 : sim::read_le32(loadout(memory_address)->paint() + 12);
 }
 
 std::string LoadoutSetWrapper::GetName() const {

@@ -7,6 +7,7 @@
 #include "plugin/allowed_origins.h"
 #include "plugin/game_bridge.h"
 #include "plugin/game_limit.h"
+#include "plugin/layout_check_command.h"
 #include "plugin/route_request.h"
 #include "plugin/status_line.h"
 #include "plugin/write_presets_file.h"
@@ -54,6 +55,13 @@ void Liverydock::onLoad() {
         cvarManager->log(status_line(status_facts(server_.get())));
       },
       std::string(status_command_description), 0);
+  // What a game update may have moved under the plugin; a player runs it when colors stop importing.
+  cvarManager->registerNotifier(
+      std::string(check_command_name),
+      [this](const std::vector<std::string>& /*words*/) {
+        log_layout_check(gameWrapper.get(), *cvarManager);
+      },
+      std::string(check_command_description), 0);
 }
 
 void Liverydock::onUnload() { stop_server(); }

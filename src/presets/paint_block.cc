@@ -45,11 +45,14 @@ void append_paint_block_hex(std::string& out, const std::array<unsigned char, kP
   out.append(text, sizeof text);
 }
 
+bool paint_record_agrees(std::uint64_t loadout_address, const CurrentPaint& current) {
+  return (current.team == 0 || current.team == 1) && record_matches(record_at(loadout_address, 0), current);
+}
+
 bool write_paint_colors(std::uint64_t loadout_address, const CurrentPaint& current, std::uint8_t primary,
                         std::uint8_t accent) {
-  if (current.team != 0 && current.team != 1) return false;
+  if (!paint_record_agrees(loadout_address, current)) return false;
   unsigned char* own = record_at(loadout_address, 0);
-  if (!record_matches(own, current)) return false;
   unsigned char* team = record_at(loadout_address, 1 + static_cast<std::size_t>(current.team));
   const bool team_agrees = record_matches(team, current);
   own[kPaintPrimaryByte] = primary;

@@ -38,10 +38,16 @@ struct CurrentPaint {
   std::int32_t accent_finish = 0;
 };
 
+// Whether `current.team` is 0 or 1 and record 0 agrees with `current` in all five fields (team byte,
+// both color bytes, both little-endian finish ids): the sign that the block is where the game keeps
+// its paint. The guard of write_paint_colors, and what liverydock_check asks of every loadout.
+// Reads only.
+// REQUIRES: game thread; `loadout_address` is the non-zero address of a live loadout object.
+[[nodiscard]] bool paint_record_agrees(std::uint64_t loadout_address, const CurrentPaint& current);
+
 // Writes `primary` and `accent` into bytes 1 and 2 of record 0 and, when it agrees with `current` in
-// all five fields (team byte, both color bytes, both little-endian finish ids), of the team's own
-// record. Returns false and writes nothing when `current.team` is not 0 or 1 or record 0 disagrees
-// with `current` in any field. Only the two color bytes of a record are ever written.
+// all five fields, of the team's own record. Returns false and writes nothing unless
+// paint_record_agrees. Only the two color bytes of a record are ever written.
 // REQUIRES: game thread; `loadout_address` is the non-zero address of a live loadout object.
 [[nodiscard]] bool write_paint_colors(std::uint64_t loadout_address, const CurrentPaint& current,
                                       std::uint8_t primary, std::uint8_t accent);

@@ -4,13 +4,17 @@
 
 namespace presets {
 
+CurrentPaint current_paint(LoadoutWrapper& loadout, std::int32_t team) {
+  return CurrentPaint{team, loadout.GetPrimaryPaintColorId(), loadout.GetAccentPaintColorId(),
+                      loadout.GetPrimaryFinishId(), loadout.GetAccentFinishId()};
+}
+
 namespace {
 
 // One team's colors; true when the write went through and the game reads them back.
 bool write_team_colors(LoadoutWrapper& loadout, std::int32_t team, const TeamColors& colors) {
   if (loadout.IsNull()) return false;
-  const CurrentPaint current{team, loadout.GetPrimaryPaintColorId(), loadout.GetAccentPaintColorId(),
-                             loadout.GetPrimaryFinishId(), loadout.GetAccentFinishId()};
+  const CurrentPaint current = current_paint(loadout, team);
   // The parser holds color ids to 0..255.
   const auto primary = static_cast<std::uint8_t>(colors.primary);
   const auto accent = static_cast<std::uint8_t>(colors.accent);

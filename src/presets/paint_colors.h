@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 // GameWrapper.h first: the SDK's items/ headers name "wrapperstructs.h", which lives in wrappers/, and
@@ -15,6 +16,11 @@
 #include "presets/site_preset.h"
 
 namespace presets {
+
+// What the SDK's getters report for `loadout` (color ids, finish ids), with `team`, the index of the
+// team the loadout belongs to in its preset (0 for LoadoutSetData::blue, 1 for orange).
+// REQUIRES: game thread; `loadout` has a game object.
+[[nodiscard]] CurrentPaint current_paint(LoadoutWrapper& loadout, std::int32_t team);
 
 // Writes each team's color line into that team's loadout of a preset: team 0 into `data.blue`, team
 // 1 into `data.orange`, only for a team whose `given` is set. A team succeeds when its loadout has a

@@ -202,6 +202,83 @@ TEST_F(HostTest, ImportAnsweredAfterAStallNeverTakesEffect) {
   EXPECT_EQ(saved_game(*host), before);
 }
 
+// The lines of liverydock_check, read up to and with its verdict.
+std::vector<std::string> check_lines(HostProcess& host) {
+  host.send("liverydock_check");
+  std::vector<std::string> lines;
+  for (int i = 0; i < 4; ++i) {
+    std::optional<std::string> line = host.next_line(Stream::output, "Liverydock check: ", 10s);
+    if (!line) break;
+    lines.push_back(*line);
+  }
+  return lines;
+}
+
+// A game update that moves the paint block: liverydock_check tells the player, and an import with colors
+// says they were not set and writes nothing, neither where the plugin reads the block nor where the game
+// now keeps it.
+TEST_F(HostTest, CheckCommandTellsOfAMovedPaintBlockAndTheImportSetsNoColors) {
+  auto host = start_listening_host();
+  ASSERT_TRUE(host);
+  const std::string addresses =
+      "Liverydock check: preset addresses: 2 of 2 presets keep an address of their own when read again; the "
+      "equipped one is among them";
+  const std::string item_ids =
+      "Liverydock check: item ids: 2 of 2 ids of copies you own sit in their item's slot";
+  const std::string passed =
+      "Liverydock check: passed: the game is laid out as this version of Liverydock expects.";
+  EXPECT_EQ(check_lines(*host),
+            (std::vector<std::string>{
+                "Liverydock check: paint block: 3 of 3 loadouts agree with the game's color getters",
+                addresses, item_ids, passed}));
+
+  host->send("sim paint-block moved");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim paint-block moved", 10s)) << host->all(Stream::error);
+  EXPECT_EQ(
+      check_lines(*host),
+      (std::vector<std::string>{
+          "Liverydock check: paint block: 3 of 3 loadouts disagree with the game's color getters (first: "
+          "preset 1 \"Night run\", blue)",
+          addresses, item_ids,
+          "Liverydock check: FAILED: the game is no longer laid out as this version of Liverydock expects: "
+          "imports will not set colors, and paint_raw in the presets the site reads is not the game's "
+          "paint. Please report it with these lines (Liverydock's README: \"What to put in a bug "
+          "report\")."}));
+
+  const HttpReply reply =
+      http_call("POST", "/import", "name Imported\ncolor 0 3 4\ncolor 1 5 6\nitem 0 0 23 0 0 0\n");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(
+      reply.body,
+      R"({"name":"Imported","colors":"skipped","items":[{"team":0,"slot":0,"product":23,"result":"equipped"}]})");
+  // The game's own colors of the new preset are still the 0 it was made with.
+  const nlohmann::json game = saved_game(*host);
+  ASSERT_TRUE(game.is_object());
+  EXPECT_EQ(game["paint_block_moved"], true);
+  ASSERT_EQ(game["presets"].size(), 3u);
+  EXPECT_EQ(game["presets"][0]["name"], "Imported");
+  for (const nlohmann::json& team : game["presets"][0]["teams"]) {
+    EXPECT_EQ(team["primary"], 0) << team;
+    EXPECT_EQ(team["accent"], 0) << team;
+  }
+  // Bytes 144..191 of the new loadouts hold the same other fields as those of a preset the import never
+  // touched.
+  const nlohmann::json presets = nlohmann::json::parse(http_call("GET", "/presets").body, nullptr, false);
+  ASSERT_TRUE(presets.is_object());
+  const nlohmann::json& untouched = presets["presets"][1]["teams"][0]["paint_raw"];
+  EXPECT_EQ(presets["presets"][1]["name"], "Night run");
+  EXPECT_EQ(presets["presets"][0]["teams"][0]["paint_raw"], untouched);
+  EXPECT_EQ(presets["presets"][0]["teams"][1]["paint_raw"], untouched);
+
+  // Back in place, every loadout agrees again, the imported ones among them.
+  host->send("sim paint-block sound");
+  ASSERT_TRUE(host->next_line(Stream::error, "sim paint-block sound", 10s));
+  const std::vector<std::string> lines = check_lines(*host);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Liverydock check: paint block: 5 of 5 loadouts agree with the game's color getters");
+  EXPECT_EQ(lines[3], passed);
+}
+
 TEST_F(HostTest, SecondHostCannotListenButItsCommandWorks) {
   auto first = start_listening_host();
   ASSERT_TRUE(first);
@@ -387,12 +464,15 @@ TEST_F(HostTest, ConsoleAnswersMistakesAndHelp) {
     std::string says;
   };
   const Case cases[] = {
-      {"sim", "liverydock-host: usage: sim inventory|presets|drop|hold on|off, sim stall MS, sim save FILE"},
+      {"sim",
+       "liverydock-host: usage: sim inventory|presets|drop|hold on|off, sim paint-block moved|sound, sim "
+       "stall "
+       "MS, sim save FILE"},
       {"sim bogus on",
        "liverydock-host: unknown command: sim bogus (usage: sim inventory|presets|drop|hold on|off, sim "
-       "stall "
-       "MS, sim save FILE)"},
+       "paint-block moved|sound, sim stall MS, sim save FILE)"},
       {"sim hold soon", "liverydock-host: usage: sim hold on|off"},
+      {"sim paint-block sideways", "liverydock-host: usage: sim paint-block moved|sound"},
       {"sim stall soon", "liverydock-host: usage: sim stall MS (a whole number of milliseconds)"},
       {"plugin", "liverydock-host: usage: plugin load|unload|reload [liverydock]"},
       {"plugin load liverydock extra", "liverydock-host: usage: plugin load|unload|reload [liverydock]"},
@@ -417,6 +497,7 @@ TEST_F(HostTest, ConsoleAnswersMistakesAndHelp) {
       "  sim stall MS ",
       "  sim drop on|off ",
       "  sim hold on|off ",
+      "  sim paint-block moved|sound ",
       "  sim save FILE ",
       "  quit ",
   };

@@ -11,6 +11,7 @@
 #include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
 #include "bakkesmod/wrappers/items/LoadoutWrapper.h"
 #include "import_test_support.h"
+#include "pluginsdk/sim/game_control.h"
 #include "support/paint_hex.h"
 
 namespace presets {
@@ -194,6 +195,28 @@ TEST(WritePresetColors, WritesEachGivenTeamAndTellsTheOutcome) {
     EXPECT_EQ(paint_hex(data.blue), c.team0);
     EXPECT_EQ(paint_hex(data.orange), c.team1);
   }
+}
+
+// After a game update that moves the block, bytes 144..191 are other fields: the guard must keep the
+// import from writing there, and the game's colors stay as they were.
+TEST(WritePresetColors, MovedLayoutIsSkippedAndNothingIsWritten) {
+  const sim::GamePtr game = test_support::load_garage(R"({"presets": [{"name": "A", "teams": [
+      {"primary": 1, "accent": 2, "primary_finish": 270}, {"primary": 3, "accent": 4}]}]})");
+  ASSERT_TRUE(game);
+  sim::set_paint_block_moved(*game, true);
+  GameWrapper wrapper = sim::game_wrapper(*game);
+  LoadoutSetData data = wrapper.GetUserLoadoutSave().GetPreset(0).GetLoadoutData();
+  const std::string team0 = paint_hex(data.blue);
+  const std::string team1 = paint_hex(data.orange);
+  const std::array<TeamColors, 2> both{TeamColors{200, 100, true}, TeamColors{7, 8, true}};
+
+  EXPECT_EQ(write_preset_colors(data, both), "skipped");
+  EXPECT_EQ(paint_hex(data.blue), team0);
+  EXPECT_EQ(paint_hex(data.orange), team1);
+  EXPECT_EQ(data.blue.GetPrimaryPaintColorId(), 1);
+  EXPECT_EQ(data.blue.GetAccentPaintColorId(), 2);
+  EXPECT_EQ(data.orange.GetPrimaryPaintColorId(), 3);
+  EXPECT_EQ(data.orange.GetAccentPaintColorId(), 4);
 }
 
 }  // namespace

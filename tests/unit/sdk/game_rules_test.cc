@@ -248,6 +248,52 @@ TEST(PaintBlock, PaintKeyIsWrittenVerbatim) {
   EXPECT_EQ(team0.GetAccentFinishId(), -6);
 }
 
+// A moved layout, as a game update could make it: the getters follow the block, and what the plugin
+// reads at byte 144 is no longer the paint, nor a copy of it.
+TEST(PaintBlock, MovedBlockIsWhatTheGettersReadAndItsOldPlaceHoldsOtherFields) {
+  sim::GamePtr game = load_garage(R"({"presets": [{"teams": [
+      null,
+      {"primary": 200, "accent": 7, "primary_finish": -5, "accent_finish": 270}]}]})");
+  LoadoutSaveWrapper save = sim::game_wrapper(*game).GetUserLoadoutSave();
+  LoadoutWrapper team1 = save.GetPreset(0).GetLoadoutData().orange;
+  const std::string at_144 = paint_hex(team1);
+  const auto getters = [](LoadoutWrapper loadout) {
+    return std::vector<int>{loadout.GetPrimaryPaintColorId(), loadout.GetAccentPaintColorId(),
+                            loadout.GetPrimaryFinishId(), loadout.GetAccentFinishId()};
+  };
+  const std::vector<int> colors = {200, 7, -5, 270};
+
+  sim::set_paint_block_moved(*game, true);
+  EXPECT_TRUE(sim::paint_block_moved(*game));
+  EXPECT_EQ(getters(team1), colors);
+  const std::string other_fields = paint_hex(team1);
+  EXPECT_NE(other_fields, at_144);
+  EXPECT_GT(paint_block(team1)[0], 1) << "record 0's team byte must not pass for a team";
+
+  // New loadouts are laid out as the game now is.
+  LoadoutWrapper added = save.AddPreset().GetLoadoutData().blue;
+  EXPECT_EQ(getters(added), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(paint_hex(added), other_fields);
+
+  // A save keeps the layout and the game's colors; loading it lays the loadouts out the same way.
+  const std::string saved = sim::save_garage_text(*game);
+  EXPECT_NE(saved.find(R"("paint_block_moved": true)"), std::string::npos);
+  EXPECT_NE(saved.find(R"("primary": 200)"), std::string::npos);
+  sim::GamePtr again = load_garage(saved);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(sim::paint_block_moved(*again));
+  LoadoutWrapper reloaded =
+      sim::game_wrapper(*again).GetUserLoadoutSave().GetPreset(0).GetLoadoutData().orange;
+  EXPECT_EQ(getters(reloaded), colors);
+  EXPECT_EQ(paint_hex(reloaded), other_fields);
+
+  paint_block(team1)[1] = 9;  // byte 145 is no longer the block's: the getters do not see it
+  EXPECT_EQ(getters(team1), colors);
+  sim::set_paint_block_moved(*game, false);
+  EXPECT_EQ(paint_hex(team1), at_144);
+  EXPECT_EQ(getters(team1), colors);
+}
+
 TEST(Arrays, NullEntriesAreNullWrappersAndOutOfRangeGivesNull) {
   Garage garage;
   ItemsWrapper items = garage.wrapper.GetItemsWrapper();

@@ -96,6 +96,7 @@ TEST(GarageLoad, DefaultsOfAnEmptyObject) {
             "{\n"
             "  \"inventory_loaded\": true,\n"
             "  \"presets_loaded\": true,\n"
+            "  \"paint_block_moved\": false,\n"
             "  \"products\": {},\n"
             "  \"slots\": [],\n"
             "  \"unlocked\": [],\n"
@@ -118,6 +119,8 @@ TEST(GarageLoad, RefusesBadFilesWholeNamingTheKey) {
       {"unknown top-level key", R"({"owend": []})", "garage.json: owend: unknown key"},
       {"switch not a boolean", R"({"inventory_loaded": 1})",
        "garage.json: inventory_loaded: expected true or false"},
+      {"layout switch not a boolean", R"({"paint_block_moved": "yes"})",
+       "garage.json: paint_block_moved: expected true or false"},
       {"catalogue not an object", R"({"products": []})",
        "garage.json: products: expected an object of product id to slot"},
       {"catalogue key not a number", R"({"products": {"7x": 1}})",

@@ -18,6 +18,13 @@ PLUGINSDK_API void set_presets_available(Game& game, bool available);
 // While `team` is 0 or 1, AddPreset gives each new preset no loadout object for that team, so
 // GetLoadoutData shows a null wrapper there; -1 (the default) gives both teams their loadouts.
 PLUGINSDK_API void set_new_presets_without_team(Game& game, int team);
+// Moves the paint block of every loadout, and of every loadout made later, as a game update could:
+// `moved` puts it at another place, where the color and finish getters then read it, and bytes
+// 144..191 then hold other fields (a pattern that is no paint record); false puts it back at byte 144.
+// The block's bytes move with it, so the getters report what they did before. Unlike the other
+// switches, REQUIRES: game thread (or no game thread running), since it rewrites loadout objects.
+PLUGINSDK_API void set_paint_block_moved(Game& game, bool moved);
+PLUGINSDK_API bool paint_block_moved(const Game& game);
 // While on, Execute destroys each task at once without running it.
 PLUGINSDK_API void set_drop_tasks(Game& game, bool drop);
 // The number of tasks Execute destroyed unrun since the last call (the host reports them).
