@@ -138,9 +138,10 @@ void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
 // unless the presets hold many more items than there are copies, a copy whose id no item names is
 // skipped before its attributes are read (it never reaches the document). The test is a bitmap of the
 // named ids' hashes, about 16 bits per item: cheaper than a hash set, which cost more than it saved
-// at 250 presets. Measured at 5,000 copies, in the same runs: 0.16 ms instead of 0.9 ms at 10
-// presets, 0.41 instead of 0.92-0.95 at 50, 0.90-0.92 instead of 1.00-1.01 at 250 (86 % of the copies
-// are named there); at 1,000 presets (40,000 items) every copy is named and the bitmap is not built.
+// at 250 presets. Measured at 5,000 copies with game_thread/snapshot (bench/README.md), in the same
+// runs: 0.16 ms instead of 0.9 ms at 10 presets, 0.41 instead of 0.92-0.95 at 50, 0.90-0.92 instead
+// of 1.00-1.01 at 250 (86 % of the copies are named there); at 1,000 presets (40,000 items) every
+// copy is named and the bitmap is not built.
 void read_owned(ItemsWrapper& items, PresetsSnapshot& out) {
   TypeNameNumbers numbers(out.type_names);
   ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
