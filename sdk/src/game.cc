@@ -31,9 +31,10 @@ std::int32_t read_le32(const unsigned char* bytes) {
 
 void write_team_colors(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
                        std::int32_t accent_finish) {
-  const int team = loadout.team;
+  // 0 or 1, which keeps every record index below inside the block.
+  const auto team = static_cast<std::size_t>(loadout.team);
   for (unsigned char& byte : loadout.paint) byte = 0;
-  for (int record : {0, 1 + team}) {
+  for (const std::size_t record : {std::size_t{0}, 1 + team}) {
     unsigned char* r = loadout.paint + record * kPaintRecordSize;
     r[0] = static_cast<unsigned char>(team);
     r[1] = static_cast<unsigned char>(primary);

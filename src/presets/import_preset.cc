@@ -118,7 +118,7 @@ std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, con
   if (item.product == 0) {
     const auto found = stock.slot_defaults.find(item.slot);
     item.product = found == stock.slot_defaults.end() ? 0 : found->second;
-    preset.EquipProduct(ProductInstanceID{0, static_cast<std::uint64_t>(item.product)}, item.slot, item.team);
+    preset.EquipProduct(ProductInstanceID{0, static_cast<unsigned long long>(item.product)}, item.slot, item.team);
     return kCleared;
   }
   const bool unlocked_allowed = item.edition == 0 && item.slot >= 0 && stock.unlocked.count(item.product) > 0;
@@ -134,7 +134,7 @@ std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, con
     return chosen.paint == item.paint && chosen.team_edition == item.team_edition ? kEquipped : kOtherPaint;
   }
   if (pick.use_unlocked) {
-    preset.EquipProduct(ProductInstanceID{0, static_cast<std::uint64_t>(item.product)}, item.slot, item.team);
+    preset.EquipProduct(ProductInstanceID{0, static_cast<unsigned long long>(item.product)}, item.slot, item.team);
     return item.paint == 0 && item.team_edition == 0 ? kEquipped : kOtherPaint;
   }
   return kNotOwned;

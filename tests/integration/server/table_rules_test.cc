@@ -53,7 +53,7 @@ TEST(ServerTableRules, FreshClientsAreReadBesideATableFullOfWriters) {
       return test_client::round_trip(port, request(port, "GET", "/fresh/" + std::to_string(i)));
     }));
   }
-  for (int i = 0; i < 30; ++i) {
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
     EXPECT_EQ(fresh[i].get().bytes, answer(200, "GET /fresh/" + std::to_string(i) + " ")) << i;
   }
 }
