@@ -27,7 +27,8 @@ std::string slot_content(const json& preset, std::size_t team, std::size_t slot)
   const json& products = loadout["products"];
   const json& instances = loadout["instances"];
   const std::string product = slot < products.size() ? std::to_string(products[slot].get<int>()) : "none";
-  const std::string instance = slot < instances.size() ? instances[slot].get<std::string>() : std::string("0:0");
+  const std::string instance =
+      slot < instances.size() ? instances[slot].get<std::string>() : std::string("0:0");
   return product + "@" + instance;
 }
 
