@@ -7,6 +7,11 @@
 
 namespace plugin {
 
+// Microsoft's compiler calls getenv unsafe (a later change to the environment may leave its pointer
+// dangling), so with it the value is copied out by _dupenv_s, from the same C runtime environment.
+// MinGW links msvcrt.dll, which has no _dupenv_s; there getenv's value is copied at once.
+#ifdef _MSC_VER
+
 namespace {
 
 struct Free {
@@ -15,9 +20,6 @@ struct Free {
 
 }  // namespace
 
-// _dupenv_s reads the same C runtime environment as std::getenv, but hands back its own copy, so the
-// value stays valid whatever changes the environment afterwards (Microsoft's compiler marks getenv
-// unsafe for that reason).
 std::optional<std::string> environment_variable(const char* name) {
   char* value = nullptr;
   std::size_t size = 0;
@@ -26,5 +28,15 @@ std::optional<std::string> environment_variable(const char* name) {
   if (error != 0 || value == nullptr) return std::nullopt;
   return std::string(value);
 }
+
+#else
+
+std::optional<std::string> environment_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+#endif
 
 }  // namespace plugin
