@@ -46,7 +46,7 @@ void run_gate(benchmark::State& state, const std::string& request) {
     http::GateOutcome out = http::gate_request(request, 45163, kOrigins, handler);
     benchmark::DoNotOptimize(out);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * request.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(request.size()));
   state.counters["request_bytes"] = static_cast<double>(request.size());
 }
 
@@ -56,7 +56,7 @@ void BM_read_request_typical(benchmark::State& state) {
     http::RequestRead read = http::read_request(request);
     benchmark::DoNotOptimize(read);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * request.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(request.size()));
 }
 void BM_gate_request_typical(benchmark::State& state) {
   run_gate(state, chromium_get("http://localhost:8080"));

@@ -34,16 +34,18 @@ const std::string& garage_text() {
 std::string import_text(GameWrapper game) {
   ItemsWrapper items = game.GetItemsWrapper();
   ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
-  std::vector<OnlineProductWrapper> copy_in_slot(kSlots, OnlineProductWrapper(0));
+  std::vector<OnlineProductWrapper> copy_in_slot(std::size_t{kSlots}, OnlineProductWrapper(0));
   for (int i = 0; i < owned.Count(); ++i) {
     OnlineProductWrapper copy = owned.Get(i);
     const int slot = copy.GetProductID() / 1000 - 1;
-    if (slot >= 0 && slot < kSlots && copy_in_slot[slot].IsNull()) copy_in_slot[slot] = copy;
+    if (slot < 0 || slot >= kSlots) continue;
+    OnlineProductWrapper& first = copy_in_slot[static_cast<std::size_t>(slot)];
+    if (first.IsNull()) first = copy;
   }
   std::string text = "name Benchmark import\ncolor 0 12 35\ncolor 1 3 200\n";
   for (int team = 0; team < 2; ++team) {
     for (int slot = 0; slot < kSlots; ++slot) {
-      OnlineProductWrapper& copy = copy_in_slot[slot];
+      OnlineProductWrapper& copy = copy_in_slot[static_cast<std::size_t>(slot)];
       const std::string s = std::to_string(slot);
       std::string fields;
       if (slot % 4 < 2 && !copy.IsNull()) {
@@ -115,7 +117,7 @@ void BM_import_refused(benchmark::State& state) {
     http::Response response = presets::import_preset(&wrapper, text);
     benchmark::DoNotOptimize(response);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ void run_document(benchmark::State& state, const GarageShape& shape) {
     bytes = response.body.size();
     benchmark::DoNotOptimize(response);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
   state.counters["document_bytes"] = static_cast<double>(bytes);
 }
 
@@ -178,7 +178,7 @@ void BM_worker_document(benchmark::State& state) {
     bytes = response.body.size();
     benchmark::DoNotOptimize(response);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
   state.counters["document_bytes"] = static_cast<double>(bytes);
 }
 

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   // Entry 0 is standard input; the rest are the connections.
   std::vector<pollfd> fds(static_cast<std::size_t>(count) + 1);
   fds[0] = pollfd{STDIN_FILENO, POLLIN, 0};
-  for (int i = 1; i <= count; ++i) fds[i] = pollfd{open_silent(port), POLLIN, 0};
+  for (std::size_t i = 1; i < fds.size(); ++i) fds[i] = pollfd{open_silent(port), POLLIN, 0};
   std::fprintf(stderr, "silent_clients: %d connections open to port %u\n", count, port);
   char buffer[4096];
   for (;;) {

@@ -94,7 +94,7 @@ void check_in_pieces(std::string_view text, std::string_view sizes, const http::
   std::size_t next = 0;
   while (received.size() < text.size()) {
     const std::size_t piece =
-        sizes.empty() ? 1 : 1 + static_cast<unsigned char>(sizes[next++ % sizes.size()]) % 64;
+        sizes.empty() ? 1 : 1 + std::size_t{static_cast<unsigned char>(sizes[next++ % sizes.size()])} % 64;
     received.append(text.substr(received.size(), piece));
     const http::RequestRead read = http::read_request(received);
     if (received.size() < text.size()) {

@@ -76,7 +76,7 @@ void keep_socket_library_loaded() {
 }
 
 void set_environment_variable(const char* name, const std::string& value) {
-  // The C runtime's copy, which the plugin's getenv reads (the DLL shares the host's runtime).
+  // The C runtime's copy, which the plugin reads with _dupenv_s (the DLL shares the host's runtime).
   _putenv_s(name, value.c_str());
 }
 

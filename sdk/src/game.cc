@@ -36,11 +36,12 @@ void fill_other_fields(unsigned char* bytes) {
 
 void write_team_colors(LoadoutObject& loadout, int primary, int accent, std::int32_t primary_finish,
                        std::int32_t accent_finish) {
-  const int team = loadout.team;
+  // 0 or 1, which keeps every record index below inside the block.
+  const auto team = static_cast<std::size_t>(loadout.team);
   unsigned char* const block = loadout.paint();
   std::memset(block, 0, kPaintBlockSize);
-  for (const int record : {0, 1 + team}) {
-    unsigned char* r = block + static_cast<std::size_t>(record) * kPaintRecordSize;
+  for (const std::size_t record : {std::size_t{0}, 1 + team}) {
+    unsigned char* r = block + record * kPaintRecordSize;
     r[0] = static_cast<unsigned char>(team);
     r[1] = static_cast<unsigned char>(primary);
     r[2] = static_cast<unsigned char>(accent);

@@ -75,7 +75,7 @@ bool parse_hex_word(std::string_view text, unsigned long long& out) {
   for (char c : text) {
     const int digit = hex_digit(c);
     if (digit < 0) return false;
-    out = (out << 4) | static_cast<std::uint64_t>(digit);
+    out = (out << 4) | static_cast<unsigned long long>(digit);
   }
   return true;
 }

@@ -13,7 +13,8 @@ SOCKET native(Socket s) { return static_cast<SOCKET>(s); }
 
 void set_non_blocking(SOCKET s) {
   u_long on = 1;
-  ioctlsocket(s, FIONBIO, &on);
+  // FIONBIO is an unsigned code with the top bit set; ioctlsocket takes its bit pattern as a long.
+  ioctlsocket(s, static_cast<long>(FIONBIO), &on);
 }
 
 sockaddr_in loopback(std::uint16_t port) {

@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
+#include <string>
 #include <system_error>
+
+#include "plugin/environment.h"
 
 namespace plugin {
 
@@ -20,8 +23,8 @@ std::chrono::milliseconds game_limit_from_text(std::string_view text) {
 
 std::chrono::milliseconds game_limit_from_environment() {
 #if defined(LIVERYDOCK_GAME_LIMIT_FROM_ENVIRONMENT)
-  const char* text = std::getenv(game_limit_variable);
-  return text == nullptr ? kGameTimeLimit : game_limit_from_text(text);
+  const std::optional<std::string> text = environment_variable(game_limit_variable);
+  return text ? game_limit_from_text(*text) : kGameTimeLimit;
 #else
   return kGameTimeLimit;  // a player build reads nothing from its environment
 #endif

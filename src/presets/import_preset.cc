@@ -46,6 +46,12 @@ http::Response no_preset_added() {
   return http::error_response(409, "The game didn't add a preset. Is your preset list full?");
 }
 
+// A product equipped without an owned copy (a slot's default, an unlocked product): no instance, the
+// product id in the lower word, as the game's ids are.
+ProductInstanceID product_only(std::int32_t product) {
+  return ProductInstanceID{0, static_cast<unsigned long long>(product)};
+}
+
 // The owned copies of the requested products, in the order of the owned array, each with its index
 // there. pick_owned_item looks at no other copy, so leaving the rest out changes no choice, and it
 // spares decoding the attributes of every copy and walking thousands of them once per item.
@@ -118,7 +124,7 @@ std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, con
   if (item.product == 0) {
     const auto found = stock.slot_defaults.find(item.slot);
     item.product = found == stock.slot_defaults.end() ? 0 : found->second;
-    preset.EquipProduct(ProductInstanceID{0, static_cast<std::uint64_t>(item.product)}, item.slot, item.team);
+    preset.EquipProduct(product_only(item.product), item.slot, item.team);
     return kCleared;
   }
   const bool unlocked_allowed = item.edition == 0 && item.slot >= 0 && stock.unlocked.count(item.product) > 0;
@@ -134,7 +140,7 @@ std::string_view equip_item(LoadoutSetWrapper& preset, SitePresetItem& item, con
     return chosen.paint == item.paint && chosen.team_edition == item.team_edition ? kEquipped : kOtherPaint;
   }
   if (pick.use_unlocked) {
-    preset.EquipProduct(ProductInstanceID{0, static_cast<std::uint64_t>(item.product)}, item.slot, item.team);
+    preset.EquipProduct(product_only(item.product), item.slot, item.team);
     return item.paint == 0 && item.team_edition == 0 ? kEquipped : kOtherPaint;
   }
   return kNotOwned;

@@ -14,7 +14,7 @@
 #define BAKKESMOD_PLUGIN_API_VERSION 94
 #endif
 
-class ThrowingPlugin : public BakkesMod::Plugin::BakkesModPlugin {
+class ThrowingPlugin final : public BakkesMod::Plugin::BakkesModPlugin {
  public:
   void onLoad() override {
     using Command = std::function<void(std::vector<std::string>)>;

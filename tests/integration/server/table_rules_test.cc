@@ -27,10 +27,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test_client::Connection;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Answers /big with `big`, anything else as echo does.
 http::Handler big_or_echo(const std::string& big) {
   return [&big](const http::Request& r) { return r.path == "/big" ? http::Response{200, big} : echo(r); };
@@ -53,7 +49,7 @@ TEST(ServerTableRules, FreshClientsAreReadBesideATableFullOfWriters) {
       return test_client::round_trip(port, request(port, "GET", "/fresh/" + std::to_string(i)));
     }));
   }
-  for (int i = 0; i < 30; ++i) {
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
     EXPECT_EQ(fresh[i].get().bytes, answer(200, "GET /fresh/" + std::to_string(i) + " ")) << i;
   }
 }
@@ -107,6 +103,10 @@ TEST(ServerTableRules, AnswersThatTakeLongToReadAreNotCut) {
 }
 
 #ifndef _WIN32
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // Once, with a low descriptor limit, accept failed with EMFILE, nothing was evicted (the table never
 // filled) and the worker slept 50 ms a pass: dripping clients held /status at a p99 of 7.9 s. The
 // server runs in a child process whose descriptor limit is 32; the clients run here.

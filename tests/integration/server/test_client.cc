@@ -23,6 +23,7 @@ constexpr std::uintptr_t kNoSocket = ~std::uintptr_t{0};
 
 #ifdef _WIN32
 using Native = SOCKET;
+using Length = int;  // what send and recv take
 void close_native(Native s) { closesocket(s); }
 void set_receive_limit(Native s, std::chrono::milliseconds limit) {
   const DWORD ms = static_cast<DWORD>(limit.count());
@@ -38,6 +39,7 @@ void start_sockets() {
 }
 #else
 using Native = int;
+using Length = std::size_t;
 void close_native(Native s) { close(s); }
 void set_receive_limit(Native s, std::chrono::milliseconds limit) {
   timeval tv{};
@@ -58,9 +60,12 @@ sockaddr_in loopback(std::uint16_t port) {
   return address;
 }
 
+// One call's length: at most INT_MAX, so that it fits either platform's type and the count returned fits
+// an int.
+Length call_length(std::size_t size) { return static_cast<Length>(std::min<std::size_t>(size, INT_MAX)); }
+
 int receive(std::uintptr_t s, char* data, std::size_t size) {
-  const int length = size > INT_MAX ? INT_MAX : static_cast<int>(size);
-  return static_cast<int>(recv(native(s), data, length, 0));
+  return static_cast<int>(recv(native(s), data, call_length(size), 0));
 }
 
 }  // namespace
@@ -94,11 +99,10 @@ bool Connection::connected() const { return socket_ != kNoSocket; }
 
 bool Connection::send_text(std::string_view text) {
   while (!text.empty()) {
-    const int length = text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size());
 #ifdef MSG_NOSIGNAL
-    const auto n = send(native(socket_), text.data(), length, MSG_NOSIGNAL);
+    const auto n = send(native(socket_), text.data(), call_length(text.size()), MSG_NOSIGNAL);
 #else
-    const auto n = send(native(socket_), text.data(), length, 0);
+    const auto n = send(native(socket_), text.data(), call_length(text.size()), 0);
 #endif
     if (n <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(n));

@@ -296,7 +296,7 @@ TEST(ConnectionTable, EvictionTakesWhatCostsLeastFirst) {
   for (ConnectionId id = 1; id <= 9; ++id) table.add(id, 0);
   table.read_tried(1, 999);
   table.read_tried(2, 1000);
-  for (ConnectionId id : {3, 4, 5}) {
+  for (ConnectionId id = 3; id <= 5; ++id) {
     table.received(id, kGet, 0);
     answer(table, id, head, 0);
   }

@@ -22,14 +22,13 @@ http::Response run_import(sim::Game& game, std::string body) {
 }
 
 // What the saved garage shows in one slot of one team of a preset: "product@instance".
-std::string slot_content(const json& preset, int team, int slot) {
+std::string slot_content(const json& preset, std::size_t team, std::size_t slot) {
   const json& loadout = preset["teams"][team];
   const json& products = loadout["products"];
   const json& instances = loadout["instances"];
-  const std::string product =
-      slot < static_cast<int>(products.size()) ? std::to_string(products[slot].get<int>()) : "none";
+  const std::string product = slot < products.size() ? std::to_string(products[slot].get<int>()) : "none";
   const std::string instance =
-      slot < static_cast<int>(instances.size()) ? instances[slot].get<std::string>() : std::string("0:0");
+      slot < instances.size() ? instances[slot].get<std::string>() : std::string("0:0");
   return product + "@" + instance;
 }
 
@@ -41,8 +40,8 @@ struct ItemCase {
   const char* name;
   std::string items;    // item lines after "name T"
   std::string entries;  // the report's items, between the brackets
-  int team;             // where to look in the new preset afterwards
-  int slot;
+  std::size_t team;     // where to look in the new preset afterwards
+  std::size_t slot;
   const char* holds;  // slot_content() there
 };
 
