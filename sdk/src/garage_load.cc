@@ -381,7 +381,8 @@ GarageLoad load_garage_file(const std::filesystem::path& file) {
   // Only a regular file of a bounded size: a device such as /dev/zero or a pipe would be read without end.
   const std::filesystem::file_status status = std::filesystem::status(file, ignored);
   if (std::filesystem::is_directory(status)) {
-    return GarageLoad{nullptr, one_line(unreadable_file(file, static_cast<int>(std::errc::is_a_directory))), {}};
+    return GarageLoad{
+        nullptr, one_line(unreadable_file(file, static_cast<int>(std::errc::is_a_directory))), {}};
   }
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     return GarageLoad{nullptr, one_line(file.string() + ": not a regular file"), {}};

@@ -23,7 +23,8 @@ namespace sim {
 [[nodiscard]] std::string one_line(std::string_view text);
 
 // Whether `value` is a whole JSON number from `low` to `high`; if so, it is stored in `out`.
-[[nodiscard]] bool json_integer_in(const nlohmann::json& value, std::int64_t low, std::int64_t high, int& out);
+[[nodiscard]] bool json_integer_in(const nlohmann::json& value, std::int64_t low, std::int64_t high,
+                                   int& out);
 
 // The value of one hexadecimal digit (either case), or -1.
 [[nodiscard]] int hex_digit(char c);

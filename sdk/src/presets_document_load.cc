@@ -49,7 +49,9 @@ constexpr int kRoomForPresets = 50;
 // src/presets/item_attributes.cc; the SDK includes nothing of the plugin): the first rule that applies.
 enum class Role { listed_only, paint, team_edition, edition };
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 Role role_of(std::string_view type) {
   if (contains(type, "Painted")) return Role::paint;
@@ -146,8 +148,9 @@ class DocumentReader {
     if (!equipped.is_boolean()) return fail(key_path(path, "equipped"), "expected true or false");
     if (equipped.get<bool>()) {
       if (equipped_) {
-        return fail(key_path(path, "equipped"),
-                    "a second equipped preset (" + index_path("presets", *equipped_) + " is; the game equips one)");
+        return fail(
+            key_path(path, "equipped"),
+            "a second equipped preset (" + index_path("presets", *equipped_) + " is; the game equips one)");
       }
       equipped_ = presets_.size();
     }
@@ -196,10 +199,12 @@ class DocumentReader {
     const Field fields[] = {
         {"primary", team.paint[1], "byte 1 of paint_raw"},
         {"accent", team.paint[2], "byte 2 of paint_raw"},
-        finish_products[0] > 0 ? Field{"primary_finish", finish_products[0], "the product in slot 7"}
-                               : Field{"primary_finish", read_le32(team.paint.data() + 8), "bytes 8 to 11 of paint_raw"},
-        finish_products[1] > 0 ? Field{"accent_finish", finish_products[1], "the product in slot 12"}
-                               : Field{"accent_finish", read_le32(team.paint.data() + 12), "bytes 12 to 15 of paint_raw"},
+        finish_products[0] > 0
+            ? Field{"primary_finish", finish_products[0], "the product in slot 7"}
+            : Field{"primary_finish", read_le32(team.paint.data() + 8), "bytes 8 to 11 of paint_raw"},
+        finish_products[1] > 0
+            ? Field{"accent_finish", finish_products[1], "the product in slot 12"}
+            : Field{"accent_finish", read_le32(team.paint.data() + 12), "bytes 12 to 15 of paint_raw"},
     };
     for (const Field& field : fields) {
       int value = 0;
@@ -215,7 +220,8 @@ class DocumentReader {
 
   bool read_team(const json& entry, const std::string& path, DocTeam& team) {
     if (!object_at(entry, path) ||
-        !only_keys(entry, path, {"items", "primary", "accent", "primary_finish", "accent_finish", "paint_raw"})) {
+        !only_keys(entry, path,
+                   {"items", "primary", "accent", "primary_finish", "accent_finish", "paint_raw"})) {
       return false;
     }
     const json& items = entry.at("items");
@@ -226,7 +232,8 @@ class DocumentReader {
       DocItem item;
       if (!read_item(items[k], item_path, item)) return false;
       if (!team.items.empty() && item.slot <= team.items.back().slot) {
-        return fail(key_path(item_path, "slot"), "expected a slot above " + std::to_string(team.items.back().slot) +
+        return fail(key_path(item_path, "slot"), "expected a slot above " +
+                                                     std::to_string(team.items.back().slot) +
                                                      " (items stand in slot order, one a slot)");
       }
       team.items.push_back(item);
@@ -241,8 +248,8 @@ class DocumentReader {
       return false;
     }
     DocCopy copy;
-    if (!integer_at(entry.at("slot"), key_path(path, "slot"), 0, kMaxSlot,
-                    "expected a slot from 0 to 1000", item.slot) ||
+    if (!integer_at(entry.at("slot"), key_path(path, "slot"), 0, kMaxSlot, "expected a slot from 0 to 1000",
+                    item.slot) ||
         !integer_at(entry.at("product"), key_path(path, "product"), 1, kInt32Max,
                     "expected a product id from 1 to 2147483647 (an empty slot has no item)", item.product) ||
         !int32_at(entry.at("paint"), key_path(path, "paint"), copy.paint) ||
@@ -251,7 +258,8 @@ class DocumentReader {
       return false;
     }
     const json& instance = entry.at("instance");
-    if (!instance.is_string() || !parse_instance_text(instance.get_ref<const std::string&>(), item.instance)) {
+    if (!instance.is_string() ||
+        !parse_instance_text(instance.get_ref<const std::string&>(), item.instance)) {
       return fail(key_path(path, "instance"), "expected \"hex:hex\"");
     }
     const json& types = entry.at("types");
@@ -262,9 +270,10 @@ class DocumentReader {
       copy.types.push_back(types[i].get<std::string>());
       has_role[static_cast<std::size_t>(role_of(copy.types.back()))] = true;
     }
-    const std::pair<const char*, std::pair<int, Role>> ids[] = {{"paint", {copy.paint, Role::paint}},
-                                                                {"team", {copy.team_edition, Role::team_edition}},
-                                                                {"edition", {copy.edition, Role::edition}}};
+    const std::pair<const char*, std::pair<int, Role>> ids[] = {
+        {"paint", {copy.paint, Role::paint}},
+        {"team", {copy.team_edition, Role::team_edition}},
+        {"edition", {copy.edition, Role::edition}}};
     for (const auto& [key, id] : ids) {
       if (id.first != 0 && !has_role[static_cast<std::size_t>(id.second)]) {
         return fail(key_path(path, key), "expected 0: no type in types gives it");
@@ -278,15 +287,15 @@ class DocumentReader {
 
   // The plugin writes every item naming an id from one copy, so they all agree.
   bool note_copy(DocCopy copy, const std::string& path) {
-    const auto [known, added] = copy_of_id_.emplace(std::make_pair(copy.id.upper_bits, copy.id.lower_bits),
-                                                    copies_.size());
+    const auto [known, added] =
+        copy_of_id_.emplace(std::make_pair(copy.id.upper_bits, copy.id.lower_bits), copies_.size());
     if (added) {
       copies_.push_back(std::move(copy));
       return true;
     }
     const DocCopy& first = copies_[known->second];
-    if (first.paint != copy.paint || first.team_edition != copy.team_edition || first.edition != copy.edition ||
-        first.types != copy.types) {
+    if (first.paint != copy.paint || first.team_edition != copy.team_edition ||
+        first.edition != copy.edition || first.types != copy.types) {
       return fail(path, "paint, team, edition or types differ from " + first.first_path +
                             ", which names the same copy " + instance_text(copy.id));
     }
@@ -320,13 +329,16 @@ void build_copy(Game& game, const DocCopy& copy) {
   owned.instance = copy.id;
   // The last attribute of each role holds the document's id for it.
   std::array<std::size_t, 4> last{};
-  for (std::size_t i = 0; i < copy.types.size(); ++i) last[static_cast<std::size_t>(role_of(copy.types[i]))] = i;
+  for (std::size_t i = 0; i < copy.types.size(); ++i)
+    last[static_cast<std::size_t>(role_of(copy.types[i]))] = i;
   for (std::size_t i = 0; i < copy.types.size(); ++i) {
     AttributeObject& attribute = game.attribute_objects.emplace_back();
     attribute.type = &*game.attribute_types.insert(copy.types[i]).first;
     const Role role = role_of(copy.types[i]);
     if (role != Role::listed_only && last[static_cast<std::size_t>(role)] == i) {
-      attribute.value = role == Role::paint ? copy.paint : role == Role::team_edition ? copy.team_edition : copy.edition;
+      attribute.value = role == Role::paint          ? copy.paint
+                        : role == Role::team_edition ? copy.team_edition
+                                                     : copy.edition;
     }
     owned.attributes.push_back(&attribute);
   }
@@ -409,7 +421,8 @@ std::string DocumentReader::assumed(std::size_t owned, std::size_t unlocked, int
          " preset(s), played as a garage that has only what it shows: owned, the " + std::to_string(owned) +
          " copies its items name (attributes whose value it does not show hold 0); unlocked, the " +
          std::to_string(unlocked) + " products it holds without a copy; " +
-         (slots == 0 ? std::string("no slots") : "slots 0 to " + std::to_string(slots - 1) + ", none with a default") +
+         (slots == 0 ? std::string("no slots")
+                     : "slots 0 to " + std::to_string(slots - 1) + ", none with a default") +
          "; each product in the catalogue at the slot it shows it in (none when in two); room for " +
          std::to_string(kRoomForPresets) + " more presets";
 }
@@ -428,9 +441,8 @@ GarageLoad load_presets_document(const json& root, std::string_view label) {
   DocumentReader reader(label);
   if (!reader.read(root)) return GarageLoad{nullptr, one_line(reader.error()), {}};
   GamePtr game = reader.build();
-  const std::string assumed =
-      reader.assumed(game->inventory.owned.size(), game->inventory.unlocked.size(),
-                     static_cast<int>(game->inventory.slots.size()));
+  const std::string assumed = reader.assumed(game->inventory.owned.size(), game->inventory.unlocked.size(),
+                                             static_cast<int>(game->inventory.slots.size()));
   return GarageLoad{std::move(game), std::string(), one_line(assumed)};
 }
 

@@ -399,8 +399,8 @@ TEST_F(HostTest, PlayersPresetsFileOpensAsTheGarageAndServesTheSameBytes) {
   {
     auto developer = start_listening_host({"--garage", test_platform::native_path(players_file.string())});
     ASSERT_TRUE(developer);
-    EXPECT_TRUE(developer->next_line(Stream::error, "presets.json: a presets document of 2 preset(s), played as a garage",
-                                     10s))
+    EXPECT_TRUE(developer->next_line(
+        Stream::error, "presets.json: a presets document of 2 preset(s), played as a garage", 10s))
         << developer->all(Stream::error);
     const HttpReply reply = http_call("GET", "/presets");
     EXPECT_EQ(reply.status, 200);
@@ -419,7 +419,8 @@ TEST_F(HostTest, PlayersPresetsFileOpensAsTheGarageAndServesTheSameBytes) {
   }
 
   const fs::path damaged = scratch_ / "damaged.json";
-  std::ofstream(damaged, std::ios::binary) << document.substr(0, document.find("\"paint_raw\"")) << "\"paint_raw\":\"00\"},null]}]}";
+  std::ofstream(damaged, std::ios::binary)
+      << document.substr(0, document.find("\"paint_raw\"")) << "\"paint_raw\":\"00\"},null]}]}";
   const HostRun run = run_host_to_end({"--garage", test_platform::native_path(damaged.string()), "--data",
                                        test_platform::native_path(data_folder().string())});
   EXPECT_EQ(run.exit_code, 1);

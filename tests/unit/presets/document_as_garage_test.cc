@@ -83,14 +83,15 @@ std::string import_text(const json& preset) {
   for (int team = 0; team < 2; ++team) {
     const json& loadout = preset["teams"][static_cast<std::size_t>(team)];
     if (loadout.is_null()) continue;
-    text += "color " + std::to_string(team) + " " + loadout["primary"].dump() + " " + loadout["accent"].dump() + "\n";
+    text += "color " + std::to_string(team) + " " + loadout["primary"].dump() + " " +
+            loadout["accent"].dump() + "\n";
   }
   for (int team = 0; team < 2; ++team) {
     const json& loadout = preset["teams"][static_cast<std::size_t>(team)];
     if (loadout.is_null()) continue;
     for (const json& item : loadout["items"]) {
-      text += "item " + std::to_string(team) + " " + item["slot"].dump() + " " + item["product"].dump() + " " +
-              item["paint"].dump() + " " + item["team"].dump() + " " + item["edition"].dump() + "\n";
+      text += "item " + std::to_string(team) + " " + item["slot"].dump() + " " + item["product"].dump() +
+              " " + item["paint"].dump() + " " + item["team"].dump() + " " + item["edition"].dump() + "\n";
     }
   }
   return text;
@@ -100,8 +101,8 @@ std::string import_text(const json& preset) {
 // equipped whole: the new preset (at the top, equipped) holds the same items, copies and colours.
 TEST(DocumentAsGarage, ImportOfAPresetFromTheDocumentEquipsTheSameCopies) {
   // Garages whose numbers all fit the preset text (export_attributes.json holds an edition of -1).
-  const char* const garages[] = {"host_garage.json", "import_garage.json",
-                                 "browser_full_garage.json", "documents/generated_regular.garage.json"};
+  const char* const garages[] = {"host_garage.json", "import_garage.json", "browser_full_garage.json",
+                                 "documents/generated_regular.garage.json"};
   int imported_presets = 0;
   for (const char* name : garages) {
     SCOPED_TRACE(name);
@@ -109,19 +110,20 @@ TEST(DocumentAsGarage, ImportOfAPresetFromTheDocumentEquipsTheSameCopies) {
     ASSERT_TRUE(source);
     const std::string document = document_of(*source);
     const json presets = json::parse(document)["presets"];
-    for (std::size_t p = 0; p < presets.size(); ++p) {
-      SCOPED_TRACE(presets[p]["name"].get<std::string>());
+    for (const json& preset : presets) {
+      SCOPED_TRACE(preset["name"].get<std::string>());
       // A text needs an item: presets without any are left out.
-      const json& teams = presets[p]["teams"];
+      const json& teams = preset["teams"];
       const auto has_items = [](const json& team) { return !team.is_null() && !team["items"].empty(); };
       if (!has_items(teams[0]) && !has_items(teams[1])) continue;
       sim::GamePtr game = test_support::load_garage(document);
       ASSERT_TRUE(game);
       GameWrapper wrapper = sim::game_wrapper(*game);
-      const http::Response report = import_preset(&wrapper, import_text(presets[p]));
+      const http::Response report = import_preset(&wrapper, import_text(preset));
       ASSERT_EQ(report.status, 200) << report.body;
       ++imported_presets;
-      for (const json& item : json::parse(report.body)["items"]) EXPECT_EQ(item["result"], "equipped") << item;
+      for (const json& item : json::parse(report.body)["items"])
+        EXPECT_EQ(item["result"], "equipped") << item;
 
       const json imported = json::parse(document_of(*game))["presets"][0];
       EXPECT_EQ(imported["equipped"], true);

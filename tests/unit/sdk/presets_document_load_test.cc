@@ -28,14 +28,17 @@ const std::string kDocument =
     R"({"slot":2,"product":4524,"paint":5,"team":0,"edition":0,"instance":"0:1a2b",)"
     R"("types":["ProductAttribute_Painted_TA","ProductAttribute_Certified_TA","ProductAttribute_Painted_TA"]}],)"
     R"("primary":12,"accent":35,"primary_finish":270,"accent_finish":270,)"
-    R"("paint_raw":")" + kNightPaint + R"("},)"
+    R"("paint_raw":")" +
+    kNightPaint +
+    R"("},)"
     R"(null]},)"
     R"({"name":"Day","equipped":false,"teams":[null,{"items":[)"
     R"({"slot":1,"product":23,"paint":0,"team":0,"edition":0,"instance":"0:0","types":[]},)"
     R"({"slot":2,"product":4524,"paint":5,"team":0,"edition":0,"instance":"0:1a2b",)"
     R"("types":["ProductAttribute_Painted_TA","ProductAttribute_Certified_TA","ProductAttribute_Painted_TA"]}],)"
     R"("primary":1,"accent":2,"primary_finish":0,"accent_finish":0,)"
-    R"("paint_raw":")" + kDayPaint + R"("}]}]})";
+    R"("paint_raw":")" +
+    kDayPaint + R"("}]}]})";
 
 // `text` with the first `from` replaced by `to`.
 std::string with(std::string text, std::string_view from, std::string_view to) {
@@ -48,17 +51,19 @@ std::string with(std::string text, std::string_view from, std::string_view to) {
 TEST(PresetsDocumentLoad, BuildsWhatTheDocumentTellsAndSaysWhatItAssumed) {
   sim::GarageLoad load = sim::load_garage_text(kDocument, "presets.json");
   ASSERT_TRUE(load.game) << load.error;
-  EXPECT_EQ(load.assumed,
-            "presets.json: a presets document of 2 preset(s), played as a garage that has only what it shows: "
-            "owned, the 1 copies its items name (attributes whose value it does not show hold 0); unlocked, "
-            "the 1 products it holds without a copy; slots 0 to 2, none with a default; each product in the "
-            "catalogue at the slot it shows it in (none when in two); room for 50 more presets");
+  EXPECT_EQ(
+      load.assumed,
+      "presets.json: a presets document of 2 preset(s), played as a garage that has only what it shows: "
+      "owned, the 1 copies its items name (attributes whose value it does not show hold 0); unlocked, "
+      "the 1 products it holds without a copy; slots 0 to 2, none with a default; each product in the "
+      "catalogue at the slot it shows it in (none when in two); room for 50 more presets");
 
   const json garage = json::parse(sim::save_garage_text(*load.game));
   // 23 shows in slots 0 and 1, so the catalogue leaves it to any slot.
   EXPECT_EQ(garage["products"], json::parse(R"({"4524": 2})"));
-  EXPECT_EQ(garage["slots"],
-            json::parse(R"([{"index":0,"default":null},{"index":1,"default":null},{"index":2,"default":null}])"));
+  EXPECT_EQ(
+      garage["slots"],
+      json::parse(R"([{"index":0,"default":null},{"index":1,"default":null},{"index":2,"default":null}])"));
   EXPECT_EQ(garage["unlocked"], json::parse("[23]"));
   // The later painted attribute holds the paint the plugin reports; the others hold 0.
   EXPECT_EQ(garage["owned"], json::parse(R"([{"product":4524,"instance":"0:1a2b","attributes":[
@@ -75,7 +80,8 @@ TEST(PresetsDocumentLoad, BuildsWhatTheDocumentTellsAndSaysWhatItAssumed) {
 TEST(PresetsDocumentLoad, RefusesWhatThePluginCannotHaveWritten) {
   std::string garbage = R"({"presets":[{"name":")";
   // 5 MB of bytes that are neither JSON text nor UTF-8.
-  for (std::size_t i = 0; garbage.size() < 5 * 1024 * 1024; ++i) garbage += static_cast<char>(0x80 + i % 64);
+  for (std::size_t i = 0; garbage.size() < std::size_t{5} * 1024 * 1024; ++i)
+    garbage += static_cast<char>(0x80 + i % 64);
   struct Case {
     const char* name;
     std::string text;
@@ -92,7 +98,8 @@ TEST(PresetsDocumentLoad, RefusesWhatThePluginCannotHaveWritten) {
        "presets.json: owned: unknown key"},
       {"a null preset", with(kDocument, R"({"presets":[)", R"({"presets":[null,)"),
        "presets.json: presets[0]: expected an object"},
-      {"equipped missing", with(kDocument, R"("equipped":false,)", ""), "presets.json: presets[1].equipped: missing"},
+      {"equipped missing", with(kDocument, R"("equipped":false,)", ""),
+       "presets.json: presets[1].equipped: missing"},
       {"two equipped", with(kDocument, R"("equipped":false)", R"("equipped":true)"),
        "presets.json: presets[1].equipped: a second equipped preset (presets[0] is; the game equips one)"},
       {"name a number", with(kDocument, R"("name":"Day")", R"("name":7)"),
@@ -105,7 +112,8 @@ TEST(PresetsDocumentLoad, RefusesWhatThePluginCannotHaveWritten) {
        "presets.json: " + second_item + ".instance: expected \"hex:hex\""},
       {"instance of three words", with(kDocument, R"("instance":"0:1a2b")", R"("instance":"0:1a:2b")"),
        "presets.json: " + second_item + ".instance: expected \"hex:hex\""},
-      {"instance word too long", with(kDocument, R"("instance":"0:0")", R"("instance":"0:10000000000000000")"),
+      {"instance word too long",
+       with(kDocument, R"("instance":"0:0")", R"("instance":"0:10000000000000000")"),
        "presets.json: " + first_item + ".instance: expected \"hex:hex\""},
       {"paint_raw short", with(kDocument, R"("paint_raw":"000c)", R"("paint_raw":"0c)"),
        "presets.json: presets[0].teams[0].paint_raw: expected 96 hexadecimal digits"},
@@ -118,9 +126,11 @@ TEST(PresetsDocumentLoad, RefusesWhatThePluginCannotHaveWritten) {
       {"negative slot", with(kDocument, R"("slot":0,)", R"("slot":-1,)"),
        "presets.json: " + first_item + ".slot: expected a slot from 0 to 1000"},
       {"slots out of order", with(kDocument, R"("slot":0,)", R"("slot":2,)"),
-       "presets.json: " + second_item + ".slot: expected a slot above 2 (items stand in slot order, one a slot)"},
+       "presets.json: " + second_item +
+           ".slot: expected a slot above 2 (items stand in slot order, one a slot)"},
       {"empty slot listed", with(kDocument, R"("product":23,)", R"("product":0,)"),
-       "presets.json: " + first_item + ".product: expected a product id from 1 to 2147483647 (an empty slot has no item)"},
+       "presets.json: " + first_item +
+           ".product: expected a product id from 1 to 2147483647 (an empty slot has no item)"},
       {"paint beyond 32 bits", with(kDocument, R"("paint":0,)", R"("paint":2147483648,)"),
        "presets.json: " + first_item + ".paint: expected a 32-bit integer"},
       {"paint without a painted type", with(kDocument, R"("paint":0,)", R"("paint":3,)"),
@@ -128,13 +138,16 @@ TEST(PresetsDocumentLoad, RefusesWhatThePluginCannotHaveWritten) {
       {"a type not a string", with(kDocument, R"("types":[])", R"("types":[1])"),
        "presets.json: " + first_item + ".types[0]: expected a string"},
       {"primary not the paint block's", with(kDocument, R"("primary":12,)", R"("primary":13,)"),
-       "presets.json: presets[0].teams[0].primary: expected 12, byte 1 of paint_raw (the game reads its colours "
+       "presets.json: presets[0].teams[0].primary: expected 12, byte 1 of paint_raw (the game reads its "
+       "colours "
        "from the paint block)"},
       {"finish not the paint block's", with(kDocument, R"("primary_finish":270,)", R"("primary_finish":7,)"),
-       "presets.json: presets[0].teams[0].primary_finish: expected 270, bytes 8 to 11 of paint_raw (the game reads "
+       "presets.json: presets[0].teams[0].primary_finish: expected 270, bytes 8 to 11 of paint_raw (the game "
+       "reads "
        "its colours from the paint block)"},
-      {"garbage", garbage, "presets.json: not valid JSON at line 1, column 22: syntax error while parsing value - "
-                           "invalid string: ill-formed UTF-8 byte; last read: '\"\x80'"},
+      {"garbage", garbage,
+       "presets.json: not valid JSON at line 1, column 22: syntax error while parsing value - "
+       "invalid string: ill-formed UTF-8 byte; last read: '\"\x80'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,8 +160,10 @@ TEST(PresetsDocumentLoad, RefusesWhatThePluginCannotHaveWritten) {
 
 TEST(PresetsDocumentLoad, RefusesItemsThatDisagreeAboutOneCopy) {
   // The plugin writes every item naming an id from the one copy of that id.
-  const std::string other_paint = with(kDocument, R"("paint":5,"team":0,"edition":0,"instance":"0:1a2b","types":["ProductAttribute_Painted_TA","ProductAttribute_Certified_TA","ProductAttribute_Painted_TA"]}],"primary":1,)",
-                                       R"("paint":6,"team":0,"edition":0,"instance":"0:1a2b","types":["ProductAttribute_Painted_TA","ProductAttribute_Certified_TA","ProductAttribute_Painted_TA"]}],"primary":1,)");
+  const std::string other_paint = with(
+      kDocument,
+      R"("paint":5,"team":0,"edition":0,"instance":"0:1a2b","types":["ProductAttribute_Painted_TA","ProductAttribute_Certified_TA","ProductAttribute_Painted_TA"]}],"primary":1,)",
+      R"("paint":6,"team":0,"edition":0,"instance":"0:1a2b","types":["ProductAttribute_Painted_TA","ProductAttribute_Certified_TA","ProductAttribute_Painted_TA"]}],"primary":1,)");
   const sim::GarageLoad load = sim::load_garage_text(other_paint, "presets.json");
   EXPECT_FALSE(load.game);
   EXPECT_EQ(load.error,
