@@ -34,6 +34,8 @@ int run_host(const host::HostOptions& options) {
     host::print_host_message(garage.error);
     return exit_failure;
   }
+  // A presets document leaves much of the game untold; the host says what it took for it.
+  if (!garage.assumed.empty()) host::print_host_message(garage.assumed);
 
   std::error_code error;
   const std::filesystem::path data_folder = std::filesystem::absolute(options.data_folder, error);

@@ -14,7 +14,9 @@
 #include <system_error>
 
 #include "game.h"
+#include "json_reading.h"
 #include "pluginsdk/sim/garage.h"
+#include "presets_document_load.h"
 
 namespace sim {
 namespace {
@@ -27,58 +29,6 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMaxSlotIndex = 1000;
 // A garage file is read whole into memory; real ones are a few megabytes.
 constexpr std::uintmax_t kMaxGarageFileBytes = std::uintmax_t{256} * 1024 * 1024;
-
-std::string key_path(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
-
-std::string index_path(const std::string& path, std::size_t index) {
-  return path + "[" + std::to_string(index) + "]";
-}
-
-// `text` on one line: control bytes (a key's "\n", a raw line break the parser quotes) become the
-// escapes JSON writes for them, so a refused garage is always reported in one line.
-std::string one_line(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\r') {
-      out += "\\r";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// 1 to 16 hexadecimal digits.
-bool parse_hex_word(std::string_view text, unsigned long long& out) {
-  if (text.empty() || text.size() > 16) return false;
-  out = 0;
-  for (char c : text) {
-    const int digit = hex_digit(c);
-    if (digit < 0) return false;
-    out = (out << 4) | static_cast<unsigned long long>(digit);
-  }
-  return true;
-}
 
 class Loader {
  public:
@@ -131,17 +81,7 @@ class Loader {
 
   bool read_integer(const json& value, const std::string& path, std::int64_t low, std::int64_t high,
                     std::string_view what, int& out) {
-    bool in_range = false;
-    if (value.is_number_unsigned()) {
-      const auto n = value.get<std::uint64_t>();
-      in_range = high >= 0 && n <= static_cast<std::uint64_t>(high) && static_cast<std::int64_t>(n) >= low;
-      if (in_range) out = static_cast<int>(n);
-    } else if (value.is_number_integer()) {
-      const auto n = value.get<std::int64_t>();
-      in_range = n >= low && n <= high;
-      if (in_range) out = static_cast<int>(n);
-    }
-    return in_range || fail(path, what);
+    return json_integer_in(value, low, high, out) || fail(path, what);
   }
 
   bool read_int32(const json& value, const std::string& path, int& out) {
@@ -155,15 +95,7 @@ class Loader {
   }
 
   bool read_instance(const json& value, const std::string& path, ProductInstanceID& out) {
-    if (value.is_string()) {
-      const std::string& text = value.get_ref<const std::string&>();
-      const std::size_t colon = text.find(':');
-      if (colon != std::string::npos &&
-          parse_hex_word(std::string_view(text).substr(0, colon), out.upper_bits) &&
-          parse_hex_word(std::string_view(text).substr(colon + 1), out.lower_bits)) {
-        return true;
-      }
-    }
+    if (value.is_string() && parse_instance_text(value.get_ref<const std::string&>(), out)) return true;
     return fail(path, "expected \"hex:hex\"");
   }
 
@@ -423,28 +355,6 @@ class Loader {
   std::string error_;
 };
 
-// "LABEL: not valid JSON at line L, column C: WHAT". The line and column are those of the byte the
-// parser stopped at (the one after the end for a text cut short); WHAT is the parser's own text
-// without its "[json.exception.parse_error.N] parse error at ...: " prefix.
-std::string json_syntax_error(std::string_view label, std::string_view text,
-                              const json::parse_error& failure) {
-  const std::size_t stop = failure.byte == 0 ? 0 : std::min<std::size_t>(failure.byte - 1, text.size());
-  const std::string_view before = text.substr(0, stop);
-  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t last_line_end = before.rfind('\n');
-  const std::size_t column = last_line_end == std::string_view::npos ? stop + 1 : stop - last_line_end;
-
-  std::string_view what = failure.what();
-  const std::size_t tag_end = what.find("] ");
-  if (tag_end != std::string_view::npos) what.remove_prefix(tag_end + 2);
-  const std::size_t position_end = what.find(": ");
-  if (what.rfind("parse error", 0) == 0 && position_end != std::string_view::npos) {
-    what.remove_prefix(position_end + 2);
-  }
-  return std::string(label) + ": not valid JSON at line " + std::to_string(line) + ", column " +
-         std::to_string(column) + ": " + std::string(what);
-}
-
 // "FILE: cannot read the file: REASON", REASON being the system's words for `error` (errno).
 std::string unreadable_file(const std::filesystem::path& file, int error) {
   return file.string() + ": cannot read the file" +
@@ -458,12 +368,14 @@ GarageLoad load_garage_text(std::string_view json_text, std::string_view label) 
   try {
     root = json::parse(json_text.begin(), json_text.end());
   } catch (const json::parse_error& failure) {
-    return GarageLoad{nullptr, one_line(json_syntax_error(label, json_text, failure))};
+    return GarageLoad{nullptr, one_line(json_syntax_error(label, json_text, failure)), {}};
   }
+  // No garage preset holds "equipped" (the format refuses it), so this takes no garage file for a document.
+  if (is_presets_document(root)) return load_presets_document(root, label);
   GamePtr game(new Game);
   Loader loader(label, *game);
-  if (!loader.load(root)) return GarageLoad{nullptr, one_line(loader.error())};
-  return GarageLoad{std::move(game), std::string()};
+  if (!loader.load(root)) return GarageLoad{nullptr, one_line(loader.error()), {}};
+  return GarageLoad{std::move(game), std::string(), std::string()};
 }
 
 GarageLoad load_garage_file(const std::filesystem::path& file) {
@@ -471,20 +383,21 @@ GarageLoad load_garage_file(const std::filesystem::path& file) {
   // Only a regular file of a bounded size: a device such as /dev/zero or a pipe would be read without end.
   const std::filesystem::file_status status = std::filesystem::status(file, ignored);
   if (std::filesystem::is_directory(status)) {
-    return GarageLoad{nullptr, one_line(unreadable_file(file, static_cast<int>(std::errc::is_a_directory)))};
+    return GarageLoad{
+        nullptr, one_line(unreadable_file(file, static_cast<int>(std::errc::is_a_directory))), {}};
   }
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    return GarageLoad{nullptr, one_line(file.string() + ": not a regular file")};
+    return GarageLoad{nullptr, one_line(file.string() + ": not a regular file"), {}};
   }
   if (std::filesystem::is_regular_file(status) &&
       std::filesystem::file_size(file, ignored) > kMaxGarageFileBytes && !ignored) {
-    return GarageLoad{nullptr, one_line(file.string() + ": larger than 256 MiB")};
+    return GarageLoad{nullptr, one_line(file.string() + ": larger than 256 MiB"), {}};
   }
   errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in.is_open() || !in) return GarageLoad{nullptr, one_line(unreadable_file(file, errno))};
+  if (!in.is_open() || !in) return GarageLoad{nullptr, one_line(unreadable_file(file, errno)), {}};
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return GarageLoad{nullptr, one_line(unreadable_file(file, errno))};
+  if (in.bad()) return GarageLoad{nullptr, one_line(unreadable_file(file, errno)), {}};
   return load_garage_text(text, file.string());
 }
 

@@ -454,6 +454,57 @@ TEST_F(HostTest, DefaultGarageIsTheBuiltInSample) {
   EXPECT_EQ(game["owned"], sample["owned"]);
 }
 
+// A player's presets.json, opened as the garage: the host says what it assumed and serves the same
+// bytes; the garage `sim save` writes of it serves them again. A damaged copy is refused at start.
+TEST_F(HostTest, PlayersPresetsFileOpensAsTheGarageAndServesTheSameBytes) {
+  fs::path players_file;
+  std::string document;
+  {
+    auto player = start_listening_host();
+    ASSERT_TRUE(player);
+    player->send("liverydock_presets");
+    ASSERT_EQ(player->next_line(Stream::output, "Liverydock: ", 10s), written_line);
+    players_file = scratch_ / "presets.json";
+    fs::copy_file(data_folder() / "liverydock" / "presets.json", players_file);
+    document = read_file(players_file);
+    player->send("quit");
+    EXPECT_EQ(player->wait_for_exit(15s), 0);
+  }
+  ASSERT_EQ(document.rfind(R"({"presets":[{"name":"Night run",)", 0), 0u) << document;
+
+  const fs::path saved = scratch_ / "saved.json";
+  {
+    auto developer = start_listening_host({"--garage", test_platform::native_path(players_file.string())});
+    ASSERT_TRUE(developer);
+    EXPECT_TRUE(developer->next_line(
+        Stream::error, "presets.json: a presets document of 2 preset(s), played as a garage", 10s))
+        << developer->all(Stream::error);
+    const HttpReply reply = http_call("GET", "/presets");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, document);
+    developer->send("sim save " + test_platform::native_path(saved.string()));
+    EXPECT_TRUE(developer->next_line(Stream::error, "saved the game", 10s)) << developer->all(Stream::error);
+    developer->send("quit");
+    EXPECT_EQ(developer->wait_for_exit(15s), 0);
+  }
+  {
+    auto again = start_listening_host({"--garage", test_platform::native_path(saved.string())});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(http_call("GET", "/presets").body, document);
+    again->send("quit");
+    EXPECT_EQ(again->wait_for_exit(15s), 0);
+  }
+
+  const fs::path damaged = scratch_ / "damaged.json";
+  std::ofstream(damaged, std::ios::binary)
+      << document.substr(0, document.find("\"paint_raw\"")) << "\"paint_raw\":\"00\"},null]}]}";
+  const HostRun run = run_host_to_end({"--garage", test_platform::native_path(damaged.string()), "--data",
+                                       test_platform::native_path(data_folder().string())});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.error, "liverydock-host: " + test_platform::native_path(damaged.string()) +
+                           ": presets[0].teams[0].paint_raw: expected 96 hexadecimal digits\n");
+}
+
 // Each console mistake gets one line on standard error that says what to do; help lists every command,
 // the plugin's with its own description, or says that the plugin is not loaded.
 TEST_F(HostTest, ConsoleAnswersMistakesAndHelp) {

@@ -23,13 +23,17 @@ struct PLUGINSDK_API GameDeleter {
 using GamePtr = std::unique_ptr<Game, GameDeleter>;
 
 // A loaded game, or the reason the garage was refused (then `game` is empty), such as
-// `garage.json: owned[3].instance: expected "hex:hex"`.
+// `garage.json: owned[3].instance: expected "hex:hex"`. A presets document read as a garage also says,
+// in `assumed`, what the game holds that the document does not tell (one line; empty for a garage file).
 struct GarageLoad {
   GamePtr game;
   std::string error;
+  std::string assumed;
 };
 
-// `label` names the source in messages (normally the file name).
+// `label` names the source in messages (normally the file name). The text is a garage file, or a
+// presets document (the plugin's GET /presets answer, its presets.json): an object whose `presets`
+// array holds an entry with the key `equipped`, which no garage preset has.
 PLUGINSDK_API GarageLoad load_garage_text(std::string_view json_text, std::string_view label);
 PLUGINSDK_API GarageLoad load_garage_file(const std::filesystem::path& file);
 // The game's current state as garage JSON text; load_garage_text of it gives the same game.
