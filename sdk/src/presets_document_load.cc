@@ -405,7 +405,7 @@ GamePtr DocumentReader::build() const {
         if (loadout.instances.size() <= slot) loadout.instances.resize(slot + 1);
         loadout.instances[slot] = item.instance;
       }
-      std::memcpy(loadout.paint, team->paint.data(), kPaintBlockSize);
+      std::memcpy(loadout.paint(), team->paint.data(), kPaintBlockSize);
       preset.teams[t] = &loadout;
     }
     game->save.presets.push_back(&preset);
