@@ -46,3 +46,6 @@ check not-an-sdk "$work/not-an-sdk" calls_sdk.cc 2 "it needs include/bakkesmod/p
 # A source that opens an items/ header first: cl cannot open the header it names from wrappers/.
 check include-order "$sdk" includes_items_header_first.cc 1 \
   'includes_items_header_first.cc: cannot open "wrapperstructs.h" (cl: C1083): bakkesmod/wrappers/items/LoadoutSetWrapper.h:5, included from bakkesmod/wrappers/items/LoadoutSaveWrapper.h:4, included from tests/scripts/host_sdk_check/includes_items_header_first.cc:4'
+
+# A std::size_t passed where the SDK takes an int: cl's C4267 at /W4, an error with /WX.
+check narrowing "$sdk" passes_size_t_for_int.cc 1 'FAILED tests/scripts/host_sdk_check/passes_size_t_for_int.cc: 1 errors'
