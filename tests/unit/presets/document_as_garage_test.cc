@@ -122,8 +122,9 @@ TEST(DocumentAsGarage, ImportOfAPresetFromTheDocumentEquipsTheSameCopies) {
       const http::Response report = import_preset(&wrapper, import_text(preset));
       ASSERT_EQ(report.status, 200) << report.body;
       ++imported_presets;
-      for (const json& item : json::parse(report.body)["items"])
-        EXPECT_EQ(item["result"], "equipped") << item;
+      // Kept in a name: a range-for over a member of a temporary would outlive the temporary.
+      const json answer = json::parse(report.body);
+      for (const json& item : answer["items"]) EXPECT_EQ(item["result"], "equipped") << item;
 
       const json imported = json::parse(document_of(*game))["presets"][0];
       EXPECT_EQ(imported["equipped"], true);
