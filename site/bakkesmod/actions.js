@@ -10,6 +10,7 @@ import {
 } from './page_state.js';
 import { clear_message, show_message } from './page_view.js';
 import { call_plugin, decode_json } from './plugin_client.js';
+import { GAME_LIMIT_SECONDS, PLUGIN_PORT } from './plugin_facts.js';
 import { check_preset_text } from './preset_check.js';
 
 // A request still open after this long is most likely waiting on the game thread: say so.
@@ -61,7 +62,7 @@ export async function connect() {
   const status = decode_json(answer.bytes);
   if (!status || status.plugin !== 'liverydock') {
     plugin_lost();
-    show_message(box, 'Something other than the Liverydock plugin answers at 127.0.0.1:45163.');
+    show_message(box, `Something other than the Liverydock plugin answers at 127.0.0.1:${PLUGIN_PORT}.`);
     return undefined;
   }
   connected(status.version);
@@ -159,7 +160,7 @@ export async function run_action(button, busy_label, action) {
   section.setAttribute('aria-busy', 'true');
   action_started();
   const timer = setTimeout(() => {
-    note.textContent = 'Still waiting for the game to answer; the plugin gives up after 5 seconds.';
+    note.textContent = `Still waiting for the game to answer; the plugin gives up after ${GAME_LIMIT_SECONDS} seconds.`;
     note.hidden = false;
   }, WAIT_NOTE_MS);
   let outcome;
