@@ -21,18 +21,23 @@
 #include <vector>
 
 #include "http/server.h"
+#include "plugin/facts.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::vector<std::string> kOrigins = {"http://localhost:8080"};
+// One loopback page origin: the one the requests below send.
+const std::string kOrigin(facts::allowed_origins[2]);
+const std::vector<std::string> kOrigins = {kOrigin};
 
-http::Response status(const http::Request&) { return {200, R"({"plugin":"liverydock","version":4})"}; }
+http::Response status(const http::Request&) {
+  return {200, "{\"plugin\":\"liverydock\",\"version\":" LIVERYDOCK_VERSION_TEXT "}"};
+}
 
 std::string request(std::uint16_t port) {
-  return "GET /status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-         "\r\nOrigin: http://localhost:8080\r\n\r\n";
+  return "GET /status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nOrigin: " + kOrigin +
+         "\r\n\r\n";
 }
 
 sockaddr_in loopback(std::uint16_t port) {

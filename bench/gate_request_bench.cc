@@ -8,12 +8,18 @@
 
 #include "http/gate_request.h"
 #include "http/read_request.h"
+#include "plugin/facts.h"
 
 namespace {
 
+// A page served from a loopback page origin, as a developer's browser sends it.
+const std::string kLoopbackPage(facts::allowed_origins[2]);
+
 std::string chromium_get(const std::string& origin) {
   return "GET /presets HTTP/1.1\r\n"
-         "Host: 127.0.0.1:45163\r\n"
+         "Host: 127.0.0.1:" +
+         std::to_string(facts::port) +
+         "\r\n"
          "Connection: keep-alive\r\n"
          "sec-ch-ua-platform: \"Linux\"\r\n"
          "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -27,7 +33,9 @@ std::string chromium_get(const std::string& origin) {
          "Sec-Fetch-Site: cross-site\r\n"
          "Sec-Fetch-Mode: cors\r\n"
          "Sec-Fetch-Dest: empty\r\n"
-         "Referer: http://localhost:8080/\r\n"
+         "Referer: " +
+         kLoopbackPage +
+         "/\r\n"
          "Accept-Encoding: gzip, deflate, br, zstd\r\n"
          "Accept-Language: en-US,en;q=0.9,de;q=0.8\r\n"
          "Sec-Fetch-Storage-Access: none\r\n"
@@ -35,15 +43,14 @@ std::string chromium_get(const std::string& origin) {
          "\r\n";
 }
 
-const std::vector<std::string> kOrigins = {"https://localhost:8080", "http://127.0.0.1:8080",
-                                           "http://localhost:8080"};
+const std::vector<std::string> kOrigins(facts::allowed_origins.begin(), facts::allowed_origins.end());
 
 http::Response trivial_handler(const http::Request&) { return http::Response{200, R"({"ok":true})"}; }
 
 void run_gate(benchmark::State& state, const std::string& request) {
   const http::Handler handler = trivial_handler;
   for (auto _ : state) {
-    http::GateOutcome out = http::gate_request(request, 45163, kOrigins, handler);
+    http::GateOutcome out = http::gate_request(request, facts::port, kOrigins, handler);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(request.size()));
@@ -51,16 +58,14 @@ void run_gate(benchmark::State& state, const std::string& request) {
 }
 
 void BM_read_request_typical(benchmark::State& state) {
-  const std::string request = chromium_get("http://localhost:8080");
+  const std::string request = chromium_get(kLoopbackPage);
   for (auto _ : state) {
     http::RequestRead read = http::read_request(request);
     benchmark::DoNotOptimize(read);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(request.size()));
 }
-void BM_gate_request_typical(benchmark::State& state) {
-  run_gate(state, chromium_get("http://localhost:8080"));
-}
+void BM_gate_request_typical(benchmark::State& state) { run_gate(state, chromium_get(kLoopbackPage)); }
 void BM_gate_request_bad_origin(benchmark::State& state) {
   run_gate(state, chromium_get("http://evil.test"));
 }

@@ -20,7 +20,6 @@ silent_count=32
 duration=10
 rounds=3
 connection_counts=(1 16)
-body='{"plugin":"liverydock","version":4}'
 origin='http://localhost:8080'
 
 for program in "$status_server" "$silent_clients"; do
@@ -36,6 +35,7 @@ for tool in nginx:nginx-light wrk:wrk curl:curl; do
 done
 # shellcheck source=bench/lib/status-peers.sh
 source "$(dirname "$0")/lib/status-peers.sh"
+body=$(status_document)
 
 work=$(mktemp -d)
 ours_pid=""

@@ -14,19 +14,15 @@
 #include <vector>
 
 #include "http/server.h"
+#include "plugin/facts.h"
 
 namespace {
 
-#ifndef LIVERYDOCK_SITE_HOST
-#define LIVERYDOCK_SITE_HOST "localhost:8080"
-#endif
-
-const std::vector<std::string> kAllowedOrigins = {"https://" LIVERYDOCK_SITE_HOST, "http://127.0.0.1:8080",
-                                                  "http://localhost:8080"};
+const std::vector<std::string> kAllowedOrigins(facts::allowed_origins.begin(), facts::allowed_origins.end());
 
 http::Response route(const http::Request& request) {
   if (request.method == "GET" && request.path == "/status") {
-    return {200, R"({"plugin":"liverydock","version":4})"};
+    return {200, "{\"plugin\":\"liverydock\",\"version\":" LIVERYDOCK_VERSION_TEXT "}"};
   }
   return {404, R"({"error":"not found"})"};
 }

@@ -24,6 +24,7 @@ for tool in strace:strace nginx:nginx-light curl:curl; do
 done
 # shellcheck source=bench/lib/status-peers.sh
 source "$(dirname "$0")/lib/status-peers.sh"
+body=$(status_document)
 
 work=$(mktemp -d)
 pids=()
@@ -71,7 +72,7 @@ ours_pid=$!
 exec 3>"$work/ours-stdin"
 
 nginx_port=$(free_port)
-start_nginx "$work/nginx" "$nginx_port" '{"plugin":"liverydock","version":4}'
+start_nginx "$work/nginx" "$nginx_port" "$body"
 pids+=("$nginx_pid")
 
 wait_ready "$ours_port"

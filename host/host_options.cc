@@ -1,7 +1,10 @@
 #include "host_options.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
+
+#include "plugin/facts.h"
 
 namespace host {
 
@@ -9,7 +12,8 @@ namespace {
 
 constexpr int max_tick_ms = 60000;
 // The plugin's own game limit: a test may only shorten it.
-constexpr int max_game_limit_ms = 5000;
+constexpr int max_game_limit_ms = facts::game_limit_ms;
+std::string max_game_limit_text() { return std::to_string(max_game_limit_ms); }
 
 // A number of milliseconds in 1..`most`, decimal digits only.
 std::optional<int> parse_milliseconds(std::string_view text, int most) {
@@ -74,7 +78,8 @@ OptionsParse parse_host_options(const std::vector<std::string>& arguments) {
     } else if (name == "--game-limit-ms") {
       const std::optional<int> limit = parse_milliseconds(*value, max_game_limit_ms);
       if (!limit) {
-        parse.error = "--game-limit-ms wants a whole number of milliseconds from 1 to 5000, not " + *value;
+        parse.error = "--game-limit-ms wants a whole number of milliseconds from 1 to " +
+                      max_game_limit_text() + ", not " + *value;
         return parse;
       }
       parse.options.game_limit_ms = *limit;
@@ -95,7 +100,9 @@ std::string host_usage() {
          "                       [--game-limit-ms N]\n"
          "\n"
          "Loads the Liverydock plugin into a simulated game, as the game's modding host does, so the\n"
-         "plugin's server answers on http://127.0.0.1:45163 without the game.\n"
+         "plugin's server answers on http://127.0.0.1:" +
+         std::to_string(facts::port) +
+         " without the game.\n"
          "\n"
          "  --plugin FILE   the plugin library (default: liverydock.so, liverydock.dll on Windows,\n"
          "                  beside this program)\n"
@@ -104,7 +111,9 @@ std::string host_usage() {
          "  --data DIR      the host's data folder, created if missing (default: ./data)\n"
          "  --tick-ms N     the game thread's tick in milliseconds (default: 8)\n"
          "  --game-limit-ms N  for tests only: how long the plugin waits for the game thread, in\n"
-         "                  milliseconds from 1 to 5000 (default: the plugin's own 5000, as in the game)\n"
+         "                  milliseconds from 1 to " +
+         max_game_limit_text() + " (default: the plugin's own " + max_game_limit_text() +
+         ", as in the game)\n"
          "  --help          print this and exit\n"
          "  --version       print the version and exit\n"
          "\n"

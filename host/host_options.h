@@ -15,8 +15,8 @@ struct HostOptions {
   std::filesystem::path garage_file;  // empty: the built-in sample garage
   std::filesystem::path data_folder = "data";
   int tick_ms = 8;
-  // For tests only: the plugin's limit on the game's answer, shorter than the game's 5000 ms; the host
-  // passes it in the plugin's environment (load_session_plugin). Empty: the plugin keeps its own.
+  // For tests only: the plugin's limit on the game's answer, shorter than the game's facts::game_limit_ms;
+  // the host passes it in the plugin's environment (load_session_plugin). Empty: the plugin keeps its own.
   std::optional<int> game_limit_ms;
 };
 

@@ -14,6 +14,7 @@
 #include "host_output.h"
 #include "host_session.h"
 #include "platform.h"
+#include "plugin/facts.h"
 #include "pluginsdk/sim/game_control.h"
 #include "sample_garage.h"
 
@@ -52,10 +53,10 @@ int run_host(const host::HostOptions& options) {
   session.console = sim::make_console([](const std::string& line) { host::print_console_line(line); });
   session.plugin_file = options.plugin_file.empty() ? default_plugin_file() : options.plugin_file;
 
-  // For tests only: the plugin reads its game limit from this variable when it loads (the name is
-  // plugin::game_limit_variable); the real host never sets it.
+  // For tests only: the plugin reads its game limit from this variable when it loads; the real host
+  // never sets it.
   if (options.game_limit_ms) {
-    host::set_environment_variable("LIVERYDOCK_GAME_LIMIT_MS", std::to_string(*options.game_limit_ms));
+    host::set_environment_variable(facts::game_limit_variable, std::to_string(*options.game_limit_ms));
   }
   host::watch_stop_signals();
   host::keep_socket_library_loaded();
@@ -64,7 +65,8 @@ int run_host(const host::HostOptions& options) {
       "game running: garage " +
       (options.garage_file.empty() ? std::string("built-in sample") : options.garage_file.string()) +
       ", data folder " + data_folder.string() +
-      "; the plugin's address is http://127.0.0.1:45163 (its own line says whether it"
+      "; the plugin's address is http://127.0.0.1:" + std::to_string(facts::port) +
+      " (its own line says whether it"
       " listens); type commands, quit to stop (see --help)");
 
   host::ConsoleInput input;

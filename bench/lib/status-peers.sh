@@ -1,7 +1,16 @@
 # shellcheck shell=bash
 # The loopback benchmarks' peers, sourced by bench/loopback-compare.sh and
-# bench/syscalls-per-request.sh: a free port, and nginx (one worker process, no keep-alive) serving the
-# status document on one, as our status_server does.
+# bench/syscalls-per-request.sh: the status document, a free port, and nginx (one worker process, no
+# keep-alive) serving the status document on one, as our status_server does.
+
+# The status document our status_server answers, with the version read from its one place, the
+# project() line of the top CMakeLists.txt.
+status_document() {
+  local version
+  version=$(sed -nE 's/^project\(liverydock VERSION ([0-9]+) .*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
+  [[ -n $version ]] || { echo "status-peers: no version in CMakeLists.txt's project()" >&2; return 1; }
+  echo '{"plugin":"liverydock","version":'"$version"'}'
+}
 
 # A port on 127.0.0.1 that nothing answers on.
 free_port() {

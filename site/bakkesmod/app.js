@@ -1,7 +1,6 @@
 // The local companion page's entry point: wires its buttons, keys and preset cards to the actions.
 // Loaded as a module by index.html.
 import { connect, copy_text, download, import_preset, refresh, run_action } from './actions.js';
-import { last_report_text } from './import_report.js';
 import { wire_list_keys } from './list_keys.js';
 import { ui } from './page_elements.js';
 import { page_state, render_with } from './page_state.js';
@@ -10,12 +9,12 @@ import { fill_card_body } from './preset_cards.js';
 import { preset_text } from './preset_text.js';
 
 function start_import() {
-  if (page_state().connection === 'connected') run_action(ui.import_button, 'Importing\u2026', import_preset);
+  if (page_state().connection === 'connected') run_action('import', import_preset);
 }
 
-ui.connect.addEventListener('click', () => run_action(ui.connect, 'Connecting\u2026', connect));
-ui.refresh.addEventListener('click', () => run_action(ui.refresh, 'Refreshing\u2026', refresh));
-ui.download.addEventListener('click', () => run_action(ui.download, 'Downloading\u2026', download));
+ui.connect.addEventListener('click', () => run_action('connect', connect));
+ui.refresh.addEventListener('click', () => run_action('refresh', refresh));
+ui.download.addEventListener('click', () => run_action('download', download));
 ui.import_form.addEventListener('submit', (event) => {
   event.preventDefault();
   start_import();
@@ -27,7 +26,7 @@ ui.preset_text.addEventListener('keydown', (event) => {
   start_import();
 });
 ui.report_copy.addEventListener('click', () => {
-  if (!page_state().busy) copy_text(ui.report_copy, last_report_text(), 'the import report');
+  if (!page_state().busy) copy_text('report', page_state().report?.text ?? '', 'the import report');
 });
 
 // One listener for every card: copy buttons, and building a card's tables as it opens. A click on
@@ -47,8 +46,9 @@ ui.preset_list.addEventListener('click', (event) => {
   const button = event.target.closest('button.copy');
   const presets = page_state().presets;
   if (!button || !presets) return;
-  const preset = presets[Number(button.closest('li').dataset.index)];
-  if (preset) copy_text(button, preset_text(preset), 'the preset text of \u201c' + preset.name + '\u201d');
+  const entry = button.closest('li');
+  const preset = presets[Number(entry.dataset.index)];
+  if (preset) copy_text(entry.id, preset_text(preset), 'the preset text of \u201c' + preset.name + '\u201d');
 });
 wire_list_keys(ui.preset_list, ui.list_keys);
 ui.preset_list.addEventListener('toggle', (event) => {

@@ -2,9 +2,7 @@
 // and for a call that nothing answered, what the player can do, most likely first. Pure apart from
 // reading the page's own address.
 import { GAME_NOT_LOADED, GAME_NO_ANSWER, error_text } from './plugin_client.js';
-
-// The page origins the plugin always allows besides the companion site.
-const LOOPBACK_PAGES = ['http://localhost:8080', 'http://127.0.0.1:8080'];
+import { GAME_LIMIT_SECONDS, LOOPBACK_PAGES, PLUGIN_PORT } from './plugin_facts.js';
 
 // A page served from this machine is a developer's: only there is the development host a cause.
 function served_locally() {
@@ -18,7 +16,7 @@ function no_answer() {
     'Load the plugin: type plugin load liverydock in the host\'s console, then press Connect.',
     'Start the game with the plugin loaded, then press Connect.' + (served_locally()
       ? ' While developing without the game, start the development host (liverydock-host) instead.' : ''),
-    'Free the port: if the console says "Liverydock: not listening: port 45163 is taken", another program ' +
+    `Free the port: if the console says "Liverydock: not listening: port ${PLUGIN_PORT} is taken", another program ` +
       '(most often a second copy of the game) holds it. Close that program, then type plugin reload liverydock.',
     "The browser's permission to reach devices on your local network was refused for this site. " +
       "Allow it in the site's settings, then press Connect.",
@@ -26,9 +24,9 @@ function no_answer() {
   // The two loopback pages are always allowed; naming them as a cause would mislead.
   if (!LOOPBACK_PAGES.includes(location.origin)) {
     causes.push(`This page's address, ${location.origin}, is not one the plugin allows: it answers only the ` +
-      'pages on http://localhost:8080 and http://127.0.0.1:8080 and the companion site.');
+      `pages on ${LOOPBACK_PAGES.join(' and ')} and the companion site.`);
   }
-  return { text: "The plugin didn't answer at 127.0.0.1:45163. What you can do, most likely first:", causes };
+  return { text: `The plugin didn't answer at 127.0.0.1:${PLUGIN_PORT}. What you can do, most likely first:`, causes };
 }
 
 // A failure told to the user. `action` is 'read' (Connect, Refresh, Download read the list) or
@@ -55,9 +53,9 @@ export function describe_failure(answer, action) {
       }
       if (text === GAME_NO_ANSWER) {
         return { text: importing
-          ? "The game didn't answer within 5 seconds, so the plugin withdrew the import: it will not run and " +
+          ? `The game didn't answer within ${GAME_LIMIT_SECONDS} seconds, so the plugin withdrew the import: it will not run and ` +
             'no preset was added. The game may be loading; import again once it answers.'
-          : "The game didn't answer within 5 seconds, so the plugin withdrew the request: your presets were " +
+          : `The game didn't answer within ${GAME_LIMIT_SECONDS} seconds, so the plugin withdrew the request: your presets were ` +
             'not read. The game may be loading; press Refresh to try again.' };
       }
       return { text: 'The plugin is not ready: ' + (text || 'no reason given') + '.' };

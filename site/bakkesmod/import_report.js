@@ -1,5 +1,6 @@
-// The import report: what became of each item line of an imported preset, as the plugin told it.
-// Everything from the plugin is shown with textContent: the name is the user's own text.
+// The import report: what became of each item line of an imported preset, as the plugin told it,
+// drawn from the page's state by page_view.js. Everything from the plugin is shown with textContent:
+// the name is the user's own text.
 import { node, ui } from './page_elements.js';
 
 const RESULT_MEANINGS = {
@@ -16,20 +17,19 @@ const COLOR_MEANINGS = {
   skipped: "at least one team's colours couldn't be written",
 };
 
-// The report as the plugin sent it, for its Copy button.
-let report_text = '';
+// The report drawn last: the table is written again only for a new report.
+let drawn;
 
-export function last_report_text() {
-  return report_text;
-}
-
-export function hide_report() {
-  ui.report.hidden = true;
-}
-
-// Shows `report`, the parsed body of a 200 answer to POST /import, whose bytes are `bytes`.
-export function render_report(report, bytes) {
-  report_text = new TextDecoder('utf-8').decode(bytes);
+// Draws `shown`, the state's report ({report, text}: the parsed body of a 200 answer to POST /import
+// and its text), or hides the report when there is none.
+export function render_report(shown) {
+  if (shown === drawn) return;
+  drawn = shown;
+  if (!shown) {
+    ui.report.hidden = true;
+    return;
+  }
+  const { report } = shown;
   ui.report_title.textContent = 'Imported \u201c' + report.name + '\u201d';
   ui.report_colors.textContent = 'Colours: ' + report.colors +
     (COLOR_MEANINGS[report.colors] ? ' \u2014 ' + COLOR_MEANINGS[report.colors] : '');

@@ -1,9 +1,31 @@
-// Draws the companion page's state (page_state.js): the connection line, the summary, the buttons
-// and the preset list follow it; and the message boxes that tell an action's outcome. app.js hands
-// render_state to page_state.js; the actions show and clear the messages.
+// Draws the companion page from its state (page_state.js): the connection line, the summary, the
+// buttons and their labels while an action runs, the wait notes, the preset list, the message boxes,
+// the import report and the copy buttons' outcomes. app.js hands render_state to page_state.js; the
+// actions only change the state.
+import { render_report } from './import_report.js';
 import { action_buttons, node, plugin_buttons, ui } from './page_elements.js';
 import { reset_stop } from './list_keys.js';
+import { GAME_LIMIT_SECONDS } from './plugin_facts.js';
 import { render_cards } from './preset_cards.js';
+
+// Each action's button and what it says while the action runs.
+const ACTION_BUTTONS = {
+  connect: [ui.connect, 'Connecting\u2026'],
+  refresh: [ui.refresh, 'Refreshing\u2026'],
+  download: [ui.download, 'Downloading\u2026'],
+  import: [ui.import_button, 'Importing\u2026'],
+};
+// The buttons' own labels, read once from the page.
+const BUTTON_LABELS = new Map(Object.values(ACTION_BUTTONS).map(([button]) => [button, button.textContent]));
+const WAIT_NOTE = `Still waiting for the game to answer; the plugin gives up after ${GAME_LIMIT_SECONDS} seconds.`;
+
+const MESSAGE_BOXES = {
+  connection: ui.connection_message,
+  presets: ui.presets_message,
+  import: ui.import_message,
+};
+
+const COPY_TEXT = { true: 'Copied', false: "Couldn't copy" };
 
 const CONNECTION_TEXT = {
   idle: () => 'Not connected yet. Start the game with the plugin loaded, then press Connect.',
@@ -77,22 +99,86 @@ export function render_state(state) {
   }
   ui.presets_stale.hidden = !(state.presets && state.stale);
   ui.presets.classList.toggle('stale', Boolean(state.presets && state.stale));
+  render_outcomes(state);
 }
 
-// Shows a failure (or a plain text) in one of the page's message boxes; returns the box.
-export function show_message(box, failure) {
-  const { text, causes } = typeof failure === 'string' ? { text: failure } : failure;
-  box.replaceChildren(node('p', text));
-  if (causes) {
-    const list = node('ol');
-    for (const cause of causes) list.append(node('li', cause));
-    box.append(list);
+// Where the focus goes after an action: a message box ('connection', 'presets', 'import'), the import
+// report ('report'), or the Connect button ('connect').
+export function outcome_element(name) {
+  if (name === 'report') return ui.report;
+  if (name === 'connect') return ui.connect;
+  return MESSAGE_BOXES[name];
+}
+
+// The message boxes drawn last, by box: a box is written again only when its message changed, so
+// that an alert is spoken once for each message.
+const drawn_messages = {};
+
+function render_message(box, message) {
+  if (drawn_messages[box] === message) return;
+  drawn_messages[box] = message;
+  const element = MESSAGE_BOXES[box];
+  if (!message) {
+    element.replaceChildren();
+    element.hidden = true;
+    return;
   }
-  box.hidden = false;
-  return box;
+  element.replaceChildren(node('p', message.text));
+  if (message.causes) {
+    const list = node('ol');
+    for (const cause of message.causes) list.append(node('li', cause));
+    element.append(list);
+  }
+  element.hidden = false;
 }
 
-export function clear_message(box) {
-  box.replaceChildren();
-  box.hidden = true;
+// The running action's button says what is happening, its section is marked busy (the list's section
+// also while the list is read), and after a while the section's wait note says why it takes long.
+function render_action(state) {
+  const running = state.action ? ACTION_BUTTONS[state.action][0] : undefined;
+  for (const [name, [button, busy_label]] of Object.entries(ACTION_BUTTONS)) {
+    set_text(button, state.action === name ? busy_label : BUTTON_LABELS.get(button));
+  }
+  const busy_section = running?.closest('section');
+  for (const section of [ui.connect.closest('section'), ui.presets, ui.import_button.closest('section')]) {
+    if (section === busy_section || (section === ui.presets && state.reading)) section.setAttribute('aria-busy', 'true');
+    else section.removeAttribute('aria-busy');
+    const note = section.querySelector('.wait-note');
+    if (section === busy_section && state.waiting) {
+      note.textContent = WAIT_NOTE;
+      note.hidden = false;
+    } else {
+      note.hidden = true;
+    }
+  }
+}
+
+// The copy buttons' labels drawn last, by key.
+let drawn_copied = {};
+let drawn_announcement;
+
+function copy_button(key) {
+  if (key === 'report') return ui.report_copy;
+  return ui.preset_list.querySelector(`#${key} > button.copy`);
+}
+
+// A copy button tells its outcome while its key is in state.copied, and says its own label again after.
+function render_copies(state) {
+  for (const key of new Set([...Object.keys(drawn_copied), ...Object.keys(state.copied)])) {
+    const button = copy_button(key);
+    if (!button) continue;
+    button.dataset.label ??= button.textContent;
+    set_text(button, key in state.copied ? COPY_TEXT[state.copied[key]] : button.dataset.label);
+  }
+  drawn_copied = state.copied;
+  if (state.announcement && state.announcement !== drawn_announcement) ui.announce.textContent = state.announcement.text;
+  drawn_announcement = state.announcement;
+}
+
+// Draws what the state says of the action running, the messages, the report and the copy buttons.
+function render_outcomes(state) {
+  render_action(state);
+  for (const box of Object.keys(MESSAGE_BOXES)) render_message(box, state.messages[box]);
+  render_report(state.report);
+  render_copies(state);
 }

@@ -1,9 +1,9 @@
-// The local companion page's calls to the Liverydock plugin on 127.0.0.1:45163 and the reading of its
-// answers. Used by the page's actions; failure_text.js words what goes wrong.
+// The local companion page's calls to the Liverydock plugin (PLUGIN, plugin_facts.js) and the reading
+// of its answers. Used by the page's actions; failure_text.js words what goes wrong.
+import { PLUGIN } from './plugin_facts.js';
 
-export const PLUGIN = 'http://127.0.0.1:45163';
-// The plugin waits up to 5 s for the game thread and each connection may idle 3 s; past this the
-// request is given up.
+// The plugin waits up to GAME_LIMIT_SECONDS for the game thread and each connection may idle 3 s; past
+// this the request is given up.
 const REQUEST_TIMEOUT_MS = 15000;
 export const GAME_NOT_LOADED = "The game hasn't loaded your presets yet.";
 export const GAME_NO_ANSWER = "The game didn't answer.";

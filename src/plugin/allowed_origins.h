@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/facts.h"
+
 namespace plugin {
 
 // The companion site's host name without scheme (the build setting LIVERYDOCK_SITE_HOST).
-inline constexpr std::string_view companion_site_host = LIVERYDOCK_SITE_HOST;
+inline constexpr std::string_view companion_site_host = facts::companion_site_host;
 
-// In order: "https://" + companion_site_host, "http://127.0.0.1:8080", "http://localhost:8080".
-// The request gate compares an Origin header with these byte for byte.
+// facts::allowed_origins, in its order: the companion site, then the two loopback pages. The request
+// gate compares an Origin header with these byte for byte.
 extern const std::vector<std::string> allowed_origins;
 
 }  // namespace plugin

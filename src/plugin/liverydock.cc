@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "plugin/facts.h"
 #include "plugin/plugin_handle.h"
-#include "plugin/version.h"
 
 extern "C" {
 

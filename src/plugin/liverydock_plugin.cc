@@ -29,7 +29,7 @@ void Liverydock::onLoad() {
 
   stop_ = std::make_shared<StopSignal>();
   // The bridge is the worker's alone: only the handler, called one request at a time, uses it. Its
-  // limit is the game's 5 s unless the development host asked for a shorter one for its tests.
+  // limit is the game's kGameTimeLimit unless the development host asked for a shorter one for its tests.
   auto bridge = std::make_shared<GameBridge>(gameWrapper, stop_, game_limit_from_environment());
   http::Handler handler = [bridge](const http::Request& request) { return route_request(*bridge, request); };
   server_ = std::make_unique<http::Server>(liverydock_port, allowed_origins, std::move(handler));

@@ -9,12 +9,13 @@
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "http/server.h"
+#include "plugin/facts.h"
 #include "plugin/stop_signal.h"
 
 namespace plugin {
 
 // The loopback port the companion site calls; fixed at build time.
-inline constexpr std::uint16_t liverydock_port = 45163;
+inline constexpr std::uint16_t liverydock_port = facts::port;
 
 inline constexpr std::string_view presets_command_name = "liverydock_presets";
 inline constexpr std::string_view presets_command_description =
@@ -29,11 +30,11 @@ class Liverydock final : public BakkesMod::Plugin::BakkesModPlugin {
   Liverydock& operator=(const Liverydock&) = delete;
 
   // Stops a server still held (its port must be free for the new one), builds the server on
-  // liverydock_port with the game limit of game_limit_from_environment (5 s unless the development
-  // host set a shorter one), logs the ready line or "Liverydock: not listening: <error>", then registers
-  // liverydock_presets, liverydock_status and liverydock_check. A server that does not listen is not fatal. A
-  // throw from the server's thread start leaves this function before anything is logged or registered.
-  // REQUIRES: cvarManager and gameWrapper are filled.
+  // liverydock_port with the game limit of game_limit_from_environment (kGameTimeLimit unless the
+  // development host set a shorter one), logs the ready line or "Liverydock: not listening: <error>", then
+  // registers liverydock_presets, liverydock_status and liverydock_check. A server that does not listen is
+  // not fatal. A throw from the server's thread start leaves this function before anything is logged or
+  // registered. REQUIRES: cvarManager and gameWrapper are filled.
   void onLoad() override;
   // Raises the stop signal, then stops and frees the server, if any: a request parked for the game
   // thread is answered 503 at once and its task withdrawn (or closed, if its task has started), so

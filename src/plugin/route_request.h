@@ -8,8 +8,8 @@
 #include "http/handler.h"
 #include "http/request.h"
 #include "http/response.h"
+#include "plugin/facts.h"
 #include "plugin/game_bridge.h"
-#include "plugin/version.h"
 
 namespace plugin {
 

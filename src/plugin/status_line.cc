@@ -1,8 +1,8 @@
 #include "plugin/status_line.h"
 
 #include "plugin/allowed_origins.h"
+#include "plugin/facts.h"
 #include "plugin/liverydock_plugin.h"
-#include "plugin/version.h"
 
 namespace plugin {
 

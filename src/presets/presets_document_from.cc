@@ -1,274 +1,158 @@
-// The writing half of the presets document: the index of owned copies by instance id and the JSON
-// text, from a PresetsSnapshot alone. Runs off the game thread. The text is written in one pass into
-// room reserved from an estimate (the widest item head and the copies' average types text per item);
-// a short estimate only costs the string one growth. An exact sizing pass before the writing walked
-// every item twice; without it, and with one append per item, the worker's part at 250 presets went
-// from 2.2 ms to 1.4 ms of CPU (worker/document, busy machine, one run each).
+// The writing half of the presets document: the JSON text from a PresetsSnapshot alone, off the game
+// thread, with the owned copies looked up in a CopyTable (copy_table.h). Each field is one call of the
+// writer below, which names its key and writes its value; the writer makes room for every write
+// itself, so a new field is one more line in write_item, write_team or write_preset. Against the writer
+// it replaced (fragments sized by hand, an estimate of the whole length), worker/document was the same
+// within the runs' spread at 10 to 1,000 presets (bench/README.md).
 #include "presets/presets_document_from.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "presets/flat_hash_index.h"
-#include "presets/instance_id_hash.h"
+#include "presets/copy_table.h"
 #include "presets/json_text.h"
-#include "presets/paint_block.h"
 
 namespace presets {
 
 namespace {
 
-// The fragments of the document, in the order they are written.
-constexpr std::string_view kDocumentOpen = "{\"presets\":[";
-constexpr std::string_view kDocumentClose = "]}";
-constexpr std::string_view kNameOpen = "{\"name\":\"";
-constexpr std::string_view kEquippedTrue = "\",\"equipped\":true,\"teams\":[";
-constexpr std::string_view kEquippedFalse = "\",\"equipped\":false,\"teams\":[";
-constexpr std::string_view kPresetClose = "]}";
-constexpr std::string_view kNullTeam = "null";
-constexpr std::string_view kItemsOpen = "{\"items\":[";
-constexpr std::string_view kSlot = "{\"slot\":";
-constexpr std::string_view kProduct = ",\"product\":";
-constexpr std::string_view kPaint = ",\"paint\":";
-constexpr std::string_view kTeam = ",\"team\":";
-constexpr std::string_view kEdition = ",\"edition\":";
-constexpr std::string_view kInstance = ",\"instance\":\"";
-constexpr std::string_view kTypes = "\",\"types\":[";
-constexpr std::string_view kItemClose = "]}";
-constexpr std::string_view kPrimary = "],\"primary\":";
-constexpr std::string_view kAccent = ",\"accent\":";
-constexpr std::string_view kPrimaryFinish = ",\"primary_finish\":";
-constexpr std::string_view kAccentFinish = ",\"accent_finish\":";
-constexpr std::string_view kPaintRaw = ",\"paint_raw\":\"";
-constexpr std::string_view kTeamClose = "\"}";
-
-// The widest 32-bit decimal, "-2147483648", and the widest 64-bit hex word.
-constexpr std::size_t kDecimalMost = 11;
-constexpr std::size_t kHexMost = 16;
-
-// The widest item up to its types: a comma, the fixed text, five decimals and two hex words.
-constexpr std::size_t kItemHeadMost = 1 + kSlot.size() + kProduct.size() + kPaint.size() + kTeam.size() +
-                                      kEdition.size() + kInstance.size() + 1 + kTypes.size() +
-                                      5 * kDecimalMost + 2 * kHexMost;
-// The widest team after its items: the fixed text, four decimals and the paint block's hex.
-constexpr std::size_t kTeamTailMost = kPrimary.size() + kAccent.size() + kPrimaryFinish.size() +
-                                      kAccentFinish.size() + kPaintRaw.size() + 4 * kDecimalMost +
-                                      2 * kPaintBlockSize + kTeamClose.size();
-
-// Where a copy's types text (listings joined by commas) stands in CopyTable's text.
-struct TypesSpan {
-  std::uint32_t offset = 0;
-  std::uint32_t size = 0;
-};
-
-// What an item whose instance id is `id` says of its copy: all an item needs in one record, so that
-// writing an item reads one record beside the hash slot.
-struct CopyOfId {
-  ProductInstanceID id{};
-  std::int32_t paint = 0;
-  std::int32_t team_edition = 0;
-  std::int32_t edition = 0;
-  TypesSpan types;
-};
-struct IdOf {
-  const ProductInstanceID& operator()(const CopyOfId& entry) const { return entry.id; }
-};
-
-// A sequence of up to four type-name numbers packed 16 bits a number (number + 1, so no two sequences
-// share a key), and the types text written for it.
-struct SharedText {
-  std::uint64_t key;
-  TypesSpan span;
-};
-struct KeyOf {
-  const std::uint64_t& operator()(const SharedText& text) const { return text.key; }
-};
-struct KeyHash {
-  std::uint64_t operator()(std::uint64_t key) const {
-    ProductInstanceID id{};
-    id.upper_bits = key;
-    return InstanceIdHash{}(id);
-  }
-};
-constexpr std::uint32_t kMostPackedNames = 4;
-constexpr std::uint32_t kMostPackedNumber = 0xFFFE;
-
-// What the writer knows about the owned copies: each distinct instance id with what its last copy
-// says, and the copies' types texts, written once per distinct sequence of type names (copies share
-// a handful).
-class CopyTable {
+// Writes into a block on the stack and appends the block to the text when it is full: one append per
+// block instead of one per fragment (an append per fragment made the worker's part half again as long).
+class DocumentWriter {
  public:
-  explicit CopyTable(const PresetsSnapshot& snapshot) : snapshot_(snapshot) {
-    std::vector<std::string> listings;
-    listings.reserve(snapshot.type_names.size());
-    for (const std::string& name : snapshot.type_names) {
-      std::string listing = "\"";
-      append_json_escaped(listing, name);
-      listing += '"';
-      listings.push_back(std::move(listing));
+  explicit DocumentWriter(std::string& out) : out_(out) {}
+  DocumentWriter(const DocumentWriter&) = delete;
+  DocumentWriter& operator=(const DocumentWriter&) = delete;
+  ~DocumentWriter() { flush(); }
+
+  // Text as it stands: keys with their punctuation, or text already escaped.
+  void text(std::string_view fragment) {
+    if (fragment.size() > room()) {
+      flush();
+      if (fragment.size() > kBlock) {
+        out_ += fragment;
+        return;
+      }
     }
-    by_id_.reserve(snapshot.owned.size());
-    for (const SnapshotCopy& copy : snapshot.owned) {
-      const CopyOfId entry{copy.id, copy.paint, copy.team_edition, copy.edition, place_types(listings, copy)};
-      types_total_ += entry.types.size;
-      const auto [position, added] = by_id_.insert(entry);
-      // A later copy of an id replaces the earlier one.
-      if (!added) by_id_[position] = entry;
+    put(fragment);
+  }
+  void text(char c) {
+    make_room(1);
+    *end_++ = c;
+  }
+  // `key` (with its punctuation), then `value` in decimal.
+  void number(std::string_view key, std::int32_t value) {
+    make_room(key.size() + kDecimalMost);
+    put(key);
+    // Most numbers of an item are small ids and zeros.
+    if (value >= 0 && value < 10) {
+      *end_++ = static_cast<char>('0' + value);
+      return;
+    }
+    end_ = std::to_chars(end_, block_ + kBlock, value).ptr;
+  }
+  // `value` in lower-case hexadecimal, no leading zeros.
+  void hex(std::uint64_t value) {
+    make_room(kHexMost);
+    end_ = write_hex(end_, value);
+  }
+  // Each byte as two hexadecimal digits.
+  void hex_bytes(const unsigned char* bytes, std::size_t count) {
+    for (std::size_t b = 0; b < count; ++b) {
+      if (b % 64 == 0) make_room(2 * std::min<std::size_t>(count - b, 64));
+      std::memcpy(end_, hex_pair(bytes[b]), 2);
+      end_ += 2;
     }
   }
-
-  // What the copy named by `id` says, or null when no copy has that id.
-  const CopyOfId* find(const ProductInstanceID& id) const {
-    const std::size_t position = by_id_.find(id);
-    return position == by_id_.npos ? nullptr : &by_id_[position];
+  // `raw` as the contents of a JSON string.
+  void escaped(std::string_view raw) {
+    flush();
+    append_json_escaped(out_, raw);
   }
-
-  std::string_view types_of(const CopyOfId& copy) const {
-    return std::string_view(text_).substr(copy.types.offset, copy.types.size);
-  }
-
-  // The mean length of a copy's types text, rounded up.
-  std::size_t mean_types_size() const {
-    const std::size_t copies = snapshot_.owned.size();
-    return copies == 0 ? 0 : (types_total_ + copies - 1) / copies;
+  // Appends what the block holds to the text.
+  void flush() {
+    out_.append(block_, static_cast<std::size_t>(end_ - block_));
+    end_ = block_;
   }
 
  private:
-  TypesSpan place_types(const std::vector<std::string>& listings, const SnapshotCopy& copy) {
-    if (copy.type_count == 0) return TypesSpan{};
-    const std::uint32_t* const numbers = snapshot_.type_numbers.data() + copy.first_type;
-    bool packed = copy.type_count <= kMostPackedNames;
-    std::uint64_t key = 0;
-    for (std::uint32_t k = 0; k < copy.type_count && packed; ++k) {
-      packed = numbers[k] <= kMostPackedNumber;
-      key = key << 16 | (numbers[k] + 1);
-    }
-    if (packed) {
-      const std::size_t known = shared_.find(key);
-      if (known != shared_.npos) return shared_[known].span;
-    }
-    const auto offset = static_cast<std::uint32_t>(text_.size());
-    for (std::uint32_t k = 0; k < copy.type_count; ++k) {
-      if (k > 0) text_ += ',';
-      text_ += listings[numbers[k]];
-    }
-    const TypesSpan span{offset, static_cast<std::uint32_t>(text_.size() - offset)};
-    if (packed) shared_.insert(SharedText{key, span});
-    return span;
-  }
+  static constexpr std::size_t kBlock = 1024;
+  static constexpr std::size_t kDecimalMost = 11;  // "-2147483648"
+  static constexpr std::size_t kHexMost = 16;
 
-  const PresetsSnapshot& snapshot_;
-  FlatHashIndex<CopyOfId, IdOf, InstanceIdHash> by_id_;
-  FlatHashIndex<SharedText, KeyOf, KeyHash> shared_;
-  std::string text_;  // the types texts
-  std::size_t types_total_ = 0;
-};
-
-// A piece of the document built on the stack, so that it costs one append instead of one per fragment.
-template <std::size_t Capacity>
-class Piece {
- public:
-  std::size_t room() const { return static_cast<std::size_t>(buffer_ + Capacity - end_); }
+  // Copies `fragment`, for which there is room.
   void put(std::string_view fragment) {
     // An empty view may carry a null pointer, which memcpy must not be given even for 0 bytes.
     if (fragment.empty()) return;
     std::memcpy(end_, fragment.data(), fragment.size());
     end_ += fragment.size();
   }
-  void put(char c) { *end_++ = c; }
-  void put_decimal(std::int32_t value) {
-    // Most numbers of an item are small ids and zeros.
-    if (value >= 0 && value < 10) {
-      *end_++ = static_cast<char>('0' + value);
-      return;
-    }
-    end_ = std::to_chars(end_, buffer_ + Capacity, value).ptr;
+  std::size_t room() const { return static_cast<std::size_t>(block_ + kBlock - end_); }
+  void make_room(std::size_t size) {
+    if (room() < size) flush();
   }
-  void put_hex(std::uint64_t value) { end_ = write_hex(end_, value); }
-  void put_hex_bytes(const unsigned char* bytes, std::size_t count) {
-    for (std::size_t b = 0; b < count; ++b) {
-      std::memcpy(end_, hex_pair(bytes[b]), 2);
-      end_ += 2;
-    }
-  }
-  std::string_view text() const { return {buffer_, static_cast<std::size_t>(end_ - buffer_)}; }
 
- private:
-  char buffer_[Capacity];
-  char* end_ = buffer_;
+  std::string& out_;
+  char block_[kBlock];
+  char* end_ = block_;
 };
 
-// Room for the widest item head and a usual types text; a longer types text is appended on its own.
-using ItemPiece = Piece<512>;
-static_assert(kItemHeadMost + kItemClose.size() < 512);
-using TeamTailPiece = Piece<kTeamTailMost>;
+// What an item whose id names no owned copy says: 0 for the copy's fields, and no types.
+constexpr CopyOfId kNoCopy{};
 
-void append_item(std::string& out, const CopyTable& copies, const SnapshotItem& item, bool first) {
-  const CopyOfId* const entry = copies.find(item.instance);
-  ItemPiece piece;
-  if (!first) piece.put(',');
-  piece.put(kSlot);
-  piece.put_decimal(item.slot);
-  piece.put(kProduct);
-  piece.put_decimal(item.product);
-  piece.put(kPaint);
-  piece.put_decimal(entry != nullptr ? entry->paint : 0);
-  piece.put(kTeam);
-  piece.put_decimal(entry != nullptr ? entry->team_edition : 0);
-  piece.put(kEdition);
-  piece.put_decimal(entry != nullptr ? entry->edition : 0);
-  piece.put(kInstance);
-  piece.put_hex(item.instance.upper_bits);
-  piece.put(':');
-  piece.put_hex(item.instance.lower_bits);
-  piece.put(kTypes);
-  const std::string_view types = entry != nullptr ? copies.types_of(*entry) : std::string_view();
-  if (types.size() + kItemClose.size() <= piece.room()) {
-    piece.put(types);
-    piece.put(kItemClose);
-    out += piece.text();
-  } else {
-    out += piece.text();
-    out += types;
-    out += kItemClose;
+void write_item(DocumentWriter& out, const CopyTable& copies, const SnapshotItem& item) {
+  const CopyOfId* const found = copies.find(item.instance);
+  const CopyOfId& copy = found != nullptr ? *found : kNoCopy;
+  out.number("{\"slot\":", item.slot);
+  out.number(",\"product\":", item.product);
+  out.number(",\"paint\":", copy.paint);
+  out.number(",\"team\":", copy.team_edition);
+  out.number(",\"edition\":", copy.edition);
+  out.text(",\"instance\":\"");
+  out.hex(item.instance.upper_bits);
+  out.text(':');
+  out.hex(item.instance.lower_bits);
+  out.text("\",\"types\":[");
+  out.text(copies.types_of(copy));
+  out.text("]}");
+}
+
+void write_team(DocumentWriter& out, const PresetsSnapshot& snapshot, const CopyTable& copies,
+                const SnapshotTeam& team) {
+  out.text("{\"items\":[");
+  for (std::uint32_t k = 0; k < team.item_count; ++k) {
+    if (k > 0) out.text(',');
+    write_item(out, copies, snapshot.items[team.first_item + k]);
   }
+  out.number("],\"primary\":", team.primary);
+  out.number(",\"accent\":", team.accent);
+  out.number(",\"primary_finish\":", team.primary_finish);
+  out.number(",\"accent_finish\":", team.accent_finish);
+  out.text(",\"paint_raw\":\"");
+  out.hex_bytes(team.paint_block.data(), team.paint_block.size());
+  out.text("\"}");
 }
 
-void append_team(std::string& out, const PresetsSnapshot& snapshot, const CopyTable& copies,
-                 const SnapshotTeam& team) {
-  out += kItemsOpen;
-  for (std::uint32_t k = 0; k < team.item_count; ++k)
-    append_item(out, copies, snapshot.items[team.first_item + k], k == 0);
-  TeamTailPiece tail;
-  tail.put(kPrimary);
-  tail.put_decimal(team.primary);
-  tail.put(kAccent);
-  tail.put_decimal(team.accent);
-  tail.put(kPrimaryFinish);
-  tail.put_decimal(team.primary_finish);
-  tail.put(kAccentFinish);
-  tail.put_decimal(team.accent_finish);
-  tail.put(kPaintRaw);
-  tail.put_hex_bytes(team.paint_block.data(), team.paint_block.size());
-  tail.put(kTeamClose);
-  out += tail.text();
-}
-
-// About the document's length: exact but for the numbers and hex words (counted at their widest),
-// the types texts (counted at the copies' mean) and the names (counted unescaped, with an eighth more).
-std::size_t estimated_size(const PresetsSnapshot& snapshot, const CopyTable& copies) {
-  std::size_t size = kDocumentOpen.size() + kDocumentClose.size();
-  size += snapshot.items.size() * (kItemHeadMost + kItemClose.size() + copies.mean_types_size());
-  size += snapshot.teams.size() * (kItemsOpen.size() + kTeamTailMost);
-  size += snapshot.presets.size() *
-          (1 + kNameOpen.size() + kEquippedFalse.size() + kPresetClose.size() + 1 + 2 * kNullTeam.size());
-  size += snapshot.names.size() + snapshot.names.size() / 8;
-  return size;
+void write_preset(DocumentWriter& out, const PresetsSnapshot& snapshot, const CopyTable& copies,
+                  const SnapshotPreset& preset) {
+  out.text("{\"name\":\"");
+  out.escaped(std::string_view(snapshot.names).substr(preset.name_offset, preset.name_size));
+  out.text(preset.equipped ? "\",\"equipped\":true" : "\",\"equipped\":false");
+  out.text(",\"teams\":[");
+  for (std::size_t t = 0; t < preset.teams.size(); ++t) {
+    if (t > 0) out.text(',');
+    if (preset.teams[t] < 0) {
+      out.text("null");
+    } else {
+      write_team(out, snapshot, copies, snapshot.teams[static_cast<std::size_t>(preset.teams[t])]);
+    }
+  }
+  out.text("]}");
 }
 
 }  // namespace
@@ -277,25 +161,21 @@ http::Response presets_document_from(const PresetsSnapshot& snapshot) {
   const CopyTable copies(snapshot);
   http::Response response{200, {}};
   std::string& text = response.body;
-  text.reserve(estimated_size(snapshot, copies));
-  text += kDocumentOpen;
-  for (std::size_t p = 0; p < snapshot.presets.size(); ++p) {
-    const SnapshotPreset& preset = snapshot.presets[p];
-    if (p > 0) text += ',';
-    text += kNameOpen;
-    append_json_escaped(text, std::string_view(snapshot.names).substr(preset.name_offset, preset.name_size));
-    text += preset.equipped ? kEquippedTrue : kEquippedFalse;
-    for (std::size_t t = 0; t < preset.teams.size(); ++t) {
-      if (t > 0) text += ',';
-      if (preset.teams[t] < 0) {
-        text += kNullTeam;
-      } else {
-        append_team(text, snapshot, copies, snapshot.teams[static_cast<std::size_t>(preset.teams[t])]);
+  {
+    DocumentWriter out(text);
+    out.text("{\"presets\":[");
+    for (std::size_t p = 0; p < snapshot.presets.size(); ++p) {
+      if (p > 0) out.text(',');
+      write_preset(out, snapshot, copies, snapshot.presets[p]);
+      if (p == 0) {
+        // Presets tend to be alike: room for as many bytes per preset as the first one took, with a
+        // quarter to spare. A short guess costs the text a growth or two; room never written is free.
+        out.flush();
+        text.reserve(text.size() * snapshot.presets.size() * 5 / 4);
       }
     }
-    text += kPresetClose;
+    out.text("]}");
   }
-  text += kDocumentClose;
   return response;
 }
 

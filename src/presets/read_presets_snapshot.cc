@@ -1,12 +1,13 @@
 // The game-thread half of the presets document: copies the presets, their loadouts and the owned
 // copies' attributes into a PresetsSnapshot, and nothing else. Text is written later, off the game
-// thread, so this half does no escaping, no hex and builds no index of the copies.
+// thread, so this half does no escaping, no hex and builds no index of the copies. The numbering of
+// type names and the filter of named ids are in type_name_numbers.h and named_id_filter.h.
 #include "presets/read_presets_snapshot.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bakkesmod/wrappers/arraywrapper.h"
@@ -14,20 +15,18 @@
 #include "bakkesmod/wrappers/items/LoadoutSaveWrapper.h"
 #include "bakkesmod/wrappers/items/LoadoutSetWrapper.h"
 #include "bakkesmod/wrappers/items/LoadoutWrapper.h"
-#include "presets/instance_id_hash.h"
 #include "presets/item_attributes.h"
+#include "presets/named_id_filter.h"
 #include "presets/paint_block.h"
+#include "presets/type_name_numbers.h"
 
 namespace presets {
 
 namespace {
 
-// Copies are filtered by the ids that items name while there are fewer than this many items per copy.
+// Copies are filtered by the ids that items name (NamedIdFilter) while there are fewer than this many
+// items per copy.
 constexpr std::size_t kNamedFilterItemsPerCopy = 4;
-// The bitmap of named ids: a power of two of bits, at least 16 per item (about 6 % of the unnamed
-// copies then pass as named).
-constexpr std::size_t kNamedBitsPerItem = 16;
-constexpr std::size_t kFewestNamedBits = 1024;
 
 // The most presets room is made for before they are read; a larger garage grows as it is read.
 constexpr std::size_t kMostReserved = 1 << 16;
@@ -35,40 +34,6 @@ constexpr std::size_t kMostReserved = 1 << 16;
 // Slots whose product, when there is one, is the loadout's finish.
 constexpr int kPrimaryFinishSlot = 7;
 constexpr int kAccentFinishSlot = 12;
-
-// The distinct attribute type names of one snapshot, numbered in order of first sight, with the role
-// of each. A garage has a handful of them, so a short linear scan (lengths differ more often than not)
-// finds most names faster than hashing them; names past the first few go to a hash map.
-class TypeNameNumbers {
- public:
-  explicit TypeNameNumbers(std::vector<std::string>& names) : names_(names) {}
-
-  // The number of `type`, added on first sight. `hint` is the number most likely to match (copies
-  // tend to list the same types in the same order), tried first; any value may be given.
-  std::uint32_t number_of(const std::string& type, std::uint32_t hint) {
-    if (hint < names_.size() && names_[hint] == type) return hint;
-    const std::size_t scanned = std::min(names_.size(), kScanned);
-    for (std::size_t n = 0; n < scanned; ++n) {
-      if (names_[n] == type) return static_cast<std::uint32_t>(n);
-    }
-    if (names_.size() > kScanned) {
-      const auto found = later_.find(type);
-      if (found != later_.end()) return found->second;
-    }
-    const auto number = static_cast<std::uint32_t>(names_.size());
-    if (names_.size() >= kScanned) later_.emplace(type, number);
-    names_.push_back(type);
-    roles_.push_back(attribute_role(type));
-    return number;
-  }
-  AttributeRole role(std::uint32_t number) const { return roles_[number]; }
-
- private:
-  static constexpr std::size_t kScanned = 16;
-  std::vector<std::string>& names_;
-  std::vector<AttributeRole> roles_;
-  std::unordered_map<std::string, std::uint32_t> later_;
-};
 
 void read_team(LoadoutWrapper& loadout, PresetsSnapshot& out) {
   SnapshotTeam team;
@@ -136,32 +101,19 @@ void read_presets(const LoadoutSaveWrapper& save, PresetsSnapshot& out) {
 
 // Reads the owned copies after the presets. Decoding attributes is most of the game thread's work, so
 // unless the presets hold many more items than there are copies, a copy whose id no item names is
-// skipped before its attributes are read (it never reaches the document). The test is a bitmap of the
-// named ids' hashes, about 16 bits per item: cheaper than a hash set, which cost more than it saved
-// at 250 presets. Measured at 5,000 copies with game_thread/snapshot (bench/README.md), in the same
-// runs: 0.16 ms instead of 0.9 ms at 10 presets, 0.41 instead of 0.92-0.95 at 50, 0.90-0.92 instead
-// of 1.00-1.01 at 250 (86 % of the copies are named there); at 1,000 presets (40,000 items) every
-// copy is named and the bitmap is not built.
+// skipped before its attributes are read (it never reaches the document), by a NamedIdFilter of the
+// items' ids. Measured at 5,000 copies with game_thread/snapshot (bench/README.md), in the same runs:
+// 0.16 ms instead of 0.9 ms at 10 presets, 0.41 instead of 0.92-0.95 at 50, 0.90-0.92 instead of
+// 1.00-1.01 at 250 (86 % of the copies are named there); at 1,000 presets (40,000 items) every copy is
+// named and the filter is not built.
 void read_owned(ItemsWrapper& items, PresetsSnapshot& out) {
   TypeNameNumbers numbers(out.type_names);
   ArrayWrapper<OnlineProductWrapper> owned = items.GetOwnedProducts();
   const auto owned_count = static_cast<std::size_t>(std::max(owned.Count(), 0));
   const bool only_named = out.items.size() < kNamedFilterItemsPerCopy * owned_count;
-  // One bit per hash value, set for every named id: a clear bit proves a copy is named by no item;
-  // a set bit may be a collision, which only keeps a copy the document does not use.
-  std::vector<std::uint64_t> named_bits;
-  std::size_t mask = 0;
-  if (only_named) {
-    std::size_t bits = kFewestNamedBits;
-    while (bits < kNamedBitsPerItem * out.items.size()) bits *= 2;
-    named_bits.assign(bits / 64, 0);
-    mask = bits - 1;
-    for (const SnapshotItem& item : out.items) {
-      const std::size_t bit = static_cast<std::size_t>(InstanceIdHash{}(item.instance)) & mask;
-      named_bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
-  }
-  // A filtered snapshot holds at most one copy per item, but for a few that pass the bitmap by chance.
+  const std::optional<NamedIdFilter> named =
+      only_named ? std::optional<NamedIdFilter>(out.items) : std::nullopt;
+  // A filtered snapshot holds at most one copy per item, but for a few that pass the filter by chance.
   out.owned.reserve(only_named ? std::min(owned_count, out.items.size() + out.items.size() / 8)
                                : owned_count);
   for (int i = 0; i < owned.Count(); ++i) {
@@ -169,10 +121,7 @@ void read_owned(ItemsWrapper& items, PresetsSnapshot& out) {
     if (copy.IsNull()) continue;
     SnapshotCopy entry;
     entry.id = copy.GetInstanceIDV2();
-    if (only_named) {
-      const std::size_t bit = static_cast<std::size_t>(InstanceIdHash{}(entry.id)) & mask;
-      if ((named_bits[bit / 64] >> (bit % 64) & 1) == 0) continue;
-    }
+    if (named && !named->may_be_named(entry.id)) continue;
     entry.first_type = static_cast<std::uint32_t>(out.type_numbers.size());
     // The type at the same position of the copy read before is the likeliest match.
     const SnapshotCopy previous = out.owned.empty() ? SnapshotCopy{} : out.owned.back();

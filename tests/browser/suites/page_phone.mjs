@@ -1,6 +1,7 @@
 // The companion page at a phone's width (390 px) and at 1280 px, in light and dark colours: nothing
 // scrolls sideways, closed cards read in a few lines, every control is at least 44 x 44 px on the
-// phone, and axe-core finds nothing serious. Also makes the README's phone screenshots.
+// phone and every link at least 44 px tall, and axe-core finds nothing serious. Also makes the
+// README's phone screenshots.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -55,12 +56,15 @@ describe('companion page: phone width and both colour schemes', { timeout: 18000
       assert.deepEqual([card.name_on_first_line, card.colors_whole, card.colors_lines <= 2], [true, true, true],
                        JSON.stringify(card));
     }
-    const small = await page.$$eval('button, summary', (controls) => controls
+    // Buttons and summaries are 44 px both ways; a link at least 44 px tall (its width is its text's).
+    const small = await page.$$eval('button, summary, a[href]', (controls) => controls
       .filter((control) => control.checkVisibility())
       .map((control) => ({ control, box: control.getBoundingClientRect() }))
-      .filter(({ box }) => box.width < 44 || box.height < 44)
+      .filter(({ control, box }) => (control.localName !== 'a' && box.width < 44) || box.height < 44)
       .map(({ control, box }) => `${control.id || control.className || control.textContent.trim().slice(0, 20)}: ` +
                                  `${box.width.toFixed(0)} x ${box.height.toFixed(0)}`));
+    assert.ok(await page.$$eval('a[href]', (links) => links.some((link) => link.id === 'summary-equipped')),
+              'the summary links to the equipped preset');
     assert.deepEqual(small, []);
     await save_screenshot(page, 'page-phone.png');
     await page.emulateMedia({ colorScheme: 'dark' });
