@@ -111,6 +111,8 @@ struct HeldJob : http::Pending {
   std::optional<http::SharedResponse> result() override { return std::nullopt; }
   std::optional<http::SharedResponse> give_up() override { return std::nullopt; }
   void abandon() override {}
+  std::uint64_t document() const override { return 0; }  // the table is told the document at park
+  void begin() override {}
 };
 
 constexpr http::Millis kFairChance = http::ConnectionLimits{}.fair_chance;

@@ -63,6 +63,8 @@ class WatchedPending final : public http::Pending {
   void notify_when_done(std::function<void()> wake) override { inner_->notify_when_done(std::move(wake)); }
   std::optional<http::SharedResponse> result() override { return inner_->result(); }
   std::optional<http::SharedResponse> give_up() override { return inner_->give_up(); }
+  std::uint64_t document() const override { return inner_->document(); }
+  void begin() override { inner_->begin(); }
   void abandon() override {
     inner_->abandon();
     release();

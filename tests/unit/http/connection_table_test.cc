@@ -126,6 +126,8 @@ struct HeldJob : Pending {
   std::optional<SharedResponse> result() override { return std::nullopt; }
   std::optional<SharedResponse> give_up() override { return std::nullopt; }
   void abandon() override {}
+  std::uint64_t document() const override { return 0; }  // the table is told the document at park
+  void begin() override {}
 };
 
 // A parked request: it holds its job and origin until answered, its limit is the caller's to act on,
