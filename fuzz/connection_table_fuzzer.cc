@@ -209,7 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(documents_in_flight(model, kIds) < kDocuments);
     FUZZ_CHECK(std::find(ever_begun.begin(), ever_begun.end(), b.document) == ever_begun.end());
     ever_begun.push_back(b.document);
-    b.begun = true;
+    // Every request of that document joins it at once.
+    for (Model& o : model) {
+      if (waits_for_document(o) && o.document == b.document) o.begun = true;
+    }
   };
 
   while (!in.empty()) {
@@ -355,6 +358,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           } else {
             table.wait_without_limit(parked.id);
             d.until = http::kNever;
+          }
+          // A 503 releases its document: a request due later in this list may be begun now, before
+          // it is given up on in turn (the worker's begin then finds its work withdrawn).
+          for (const Order& order : table.take_orders()) {
+            FUZZ_CHECK(order.kind == Order::begin);
+            take_begin(order);
           }
         }
         break;

@@ -49,7 +49,8 @@ class Pending {
   // is, so that work wrapping other work cannot forget to pass them on (its work would never begin).
   [[nodiscard]] virtual std::uint64_t document() const = 0;
   // Begins the work (for the work of a document; once per document, though any sharer may be the
-  // one asked). Does nothing for other work, or once the work was withdrawn.
+  // one asked, even one given up on since, while others still wait). Does nothing for other work,
+  // or once the work was withdrawn (nobody waits for it).
   virtual void begin() = 0;
 };
 

@@ -134,9 +134,10 @@ class JobHandle final : public http::Pending {
 
   std::uint64_t document() const override { return job_->document; }
 
-  void begin() override {
-    if (!done_) post_task(*game_, stop_, job_);
-  }
+  // Begins the document, not this request: this handle may have given up meanwhile (the server
+  // begins a request and gives up on it in one pass) while others that share the job still wait.
+  // A job nobody waits for any more was withdrawn, and is not posted.
+  void begin() override { post_task(*game_, stop_, job_); }
 
  private:
   void leave() {

@@ -282,6 +282,21 @@ TEST_F(Bridge, SharedJobsAreJoinedOnlyWhileWaiting) {
   EXPECT_EQ(Waiter(*late).serve().body, "document 4");
 }
 
+// The server may begin a document through a request it then gives up on in the same pass (both
+// were due); the requests that share the job and still wait get their document all the same.
+TEST_F(Bridge, ADocumentBegunThroughARequestGivenUpOnReachesTheOthers) {
+  auto given_up = bridge_.post_shared(answer_with({200, "the document"}));
+  auto still_waiting = bridge_.post_shared(answer_with({200, "another"}));
+  ASSERT_EQ(given_up->document(), still_waiting->document());
+  Waiter waiter(*still_waiting);
+  const std::optional<http::SharedResponse> answer = given_up->give_up();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->status, 503);
+  given_up->begin();
+  EXPECT_EQ(game_thread_.tick(), 1u) << "the job was posted for the request still waiting";
+  EXPECT_EQ(waiter.serve().body, "the document");
+}
+
 // The one waiting request leaves (its connection reset): the job is withdrawn and never runs; left
 // before the server began it, it is never even posted. A document begun after the stop is never
 // posted either, and its request gets the 503.
