@@ -50,7 +50,8 @@ class Pending {
   [[nodiscard]] virtual std::uint64_t document() const = 0;
   // Begins the work (for the work of a document; once per document, though any sharer may be the
   // one asked, even one given up on since, while others still wait). Does nothing for other work,
-  // or once the work was withdrawn (nobody waits for it).
+  // or once the work was withdrawn (nobody waits for it). Never throws: work that cannot begin
+  // finishes with a failure as its answer.
   virtual void begin() = 0;
 };
 

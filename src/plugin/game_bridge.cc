@@ -136,8 +136,23 @@ class JobHandle final : public http::Pending {
 
   // Begins the document, not this request: this handle may have given up meanwhile (the server
   // begins a request and gives up on it in one pass) while others that share the job still wait.
-  // A job nobody waits for any more was withdrawn, and is not posted.
-  void begin() override { post_task(*game_, stop_, job_); }
+  // A job nobody waits for any more was withdrawn, and is not posted. The server calls this outside
+  // the gate, so a failure to post finishes the job with the gate's 500 instead of throwing.
+  void begin() override {
+    try {
+      post_task(*game_, stop_, job_);
+    } catch (...) {
+      std::function<void()> wake;
+      {
+        std::lock_guard<std::mutex> hold(stop_->mutex);
+        if (job_->state != JobState::waiting) return;
+        job_->worker_part = [] { return http::error_response(500, "The plugin failed."); };
+        job_->state = JobState::finished;
+        wake = job_->wake;
+      }
+      if (wake) wake();
+    }
+  }
 
  private:
   void leave() {

@@ -52,7 +52,8 @@ class GameBridge {
   // is still waiting (posted or not), the request joins it instead: one game part, one worker part,
   // one shared answer for every request that joined. A job that has started is never joined, and a
   // job is posted only after its first request arrived, so every answer reflects the game as it was
-  // after its request arrived.
+  // after its request arrived. A failure to post it at begin answers its requests 500
+  // {"error":"The plugin failed."}, as the gate does for a throw.
   [[nodiscard]] std::shared_ptr<http::Pending> post_shared(GamePart part);
 
  private:
