@@ -10,12 +10,20 @@ of each figure with its spread. Run it inside its own network namespace, on the 
 
     unshare -n bash -c 'ip link set lo up; bench/slow-readers.py build/release/liverydock-host GARAGE 3'
 
+Options: --tick-ms 1,4,8 runs the rounds at each of those game ticks (the host's --tick-ms; default
+its own 8 ms) and prints the medians per tick; --honest-presets N makes N of the ten honest clients
+ask for GET /presets instead (each must have the whole document within the same 5 s); --spread-ms S
+starts reader i only i*S ms after the first, so that their requests reach the game on different ticks
+and each may get a document of its own (the worst case for memory; the ten honest clients then start
+3 s after the last reader).
+
 Make GARAGE with make_garage (about 13 MB of document): --owned 5000 --presets 1000 --slots 30.
 The Windows build runs under Wine when the program ends in .exe (WINEPREFIX as for its tests):
 
     unshare -n bash -c 'ip link set lo up; WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all \
         bench/slow-readers.py build/windows/liverydock-host.exe GARAGE 3'
 """
+import argparse
 import collections
 import os
 import socket
@@ -39,7 +47,8 @@ def rss_mb(pid):
     return 0
 
 
-def slow_reader(stop, reading, index):
+def slow_reader(stop, reading, index, spread_s):
+    stop.wait(index * spread_s)
     while not stop.is_set():
         reading[index] = False
         try:
@@ -57,20 +66,29 @@ def slow_reader(stop, reading, index):
             stop.wait(0.1)
 
 
-def honest(start_line, results, index):
+def complete(data):
+    head, _, body = data.partition(b"\r\n\r\n")
+    for line in head.split(b"\r\n"):
+        if line.lower().startswith(b"content-length:"):
+            return len(body) == int(line.split(b":")[1])
+    return False
+
+
+def honest(start_line, results, index, path):
     start_line.wait()
     start = time.monotonic()
     outcome = "no answer"
     try:
         with socket.create_connection(("127.0.0.1", 45163), timeout=HONEST_LIMIT) as s:
-            s.sendall(REQUEST.format("/status").encode())
-            data = b""
+            s.sendall(REQUEST.format(path).encode())
+            chunks = []
             while time.monotonic() - start < HONEST_LIMIT:
-                chunk = s.recv(65536)
+                chunk = s.recv(1 << 20)
                 if not chunk:
                     break
-                data += chunk
-            if data.startswith(b"HTTP/1.1 200 ") and b"\r\n\r\n" in data:
+                chunks.append(chunk)
+            data = b"".join(chunks)
+            if data.startswith(b"HTTP/1.1 200 ") and complete(data):
                 outcome = "answered"
             elif data:
                 outcome = "cut answer"
@@ -86,19 +104,21 @@ def honest(start_line, results, index):
     results[index] = (elapsed, outcome)
 
 
-def one_round(program, garage):
+def one_round(program, garage, tick_ms, honest_presets, spread_ms):
     runner = [os.environ.get("WINE", "wine")] if program.endswith(".exe") else []
-    host = subprocess.Popen(runner + [program, "--garage", garage, "--data", tempfile.mkdtemp(prefix="ld-")],
+    tick = ["--tick-ms", str(tick_ms)] if tick_ms else []
+    host = subprocess.Popen(runner + [program, "--garage", garage, "--data", tempfile.mkdtemp(prefix="ld-")] + tick,
                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             text=True, bufsize=1)
     try:
         while "game running" not in host.stderr.readline():
             pass
         time.sleep(0.3)
-        peak = [rss_mb(host.pid)]
+        start_rss = rss_mb(host.pid)
+        peak = [start_rss]
         stop = threading.Event()
         reading = [False] * 64
-        readers = [threading.Thread(target=slow_reader, args=(stop, reading, i)) for i in range(64)]
+        readers = [threading.Thread(target=slow_reader, args=(stop, reading, i, spread_ms / 1000)) for i in range(64)]
         for t in readers:
             t.start()
 
@@ -109,11 +129,13 @@ def one_round(program, garage):
 
         sampler = threading.Thread(target=sample)
         sampler.start()
-        time.sleep(3)
+        time.sleep(3 + 63 * spread_ms / 1000)
         mid_answer = sum(reading)
         start_line = threading.Barrier(HONEST)
         results = [None] * HONEST
-        clients = [threading.Thread(target=honest, args=(start_line, results, i)) for i in range(HONEST)]
+        clients = [threading.Thread(target=honest, args=(start_line, results, i,
+                                                         "/presets" if i < honest_presets else "/status"))
+                   for i in range(HONEST)]
         for t in clients:
             t.start()
         for t in clients:
@@ -124,7 +146,7 @@ def one_round(program, garage):
         answered = sum(outcome == "answered" for _, outcome in results)
         worst = max(elapsed for elapsed, _ in results) * 1000
         failures = collections.Counter(outcome for _, outcome in results if outcome != "answered")
-        return answered, worst, peak[0], failures, mid_answer
+        return answered, worst, peak[0], failures, mid_answer, start_rss
     finally:
         host.stdin.write("quit\n")
         host.stdin.flush()
@@ -132,19 +154,34 @@ def one_round(program, garage):
 
 
 def main():
-    program, garage = sys.argv[1], sys.argv[2]
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    rows = []
-    for number in range(rounds):
-        answered, worst, peak, failures, mid_answer = one_round(program, garage)
-        rows.append((answered, worst, peak))
-        others = ", ".join("%d %s" % (n, what) for what, n in sorted(failures.items())) or "none lost"
-        print("round %d: %d of 64 readers mid-answer; honest answered %d/%d (%s), p99 (of %d: the slowest) "
-              "%.1f ms, host peak RSS %.0f MB" % (number, mid_answer, answered, HONEST, others, HONEST, worst, peak),
-              flush=True)
-    for i, name in enumerate(("answered", "p99 ms", "peak RSS MB")):
-        values = [r[i] for r in rows]
-        print("%-12s median %.1f [%.1f-%.1f]" % (name, statistics.median(values), min(values), max(values)))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("program")
+    parser.add_argument("garage")
+    parser.add_argument("rounds", type=int, nargs="?", default=3)
+    parser.add_argument("--tick-ms", default="", help="comma-separated game ticks, one set of rounds each")
+    parser.add_argument("--honest-presets", type=int, default=0)
+    parser.add_argument("--spread-ms", type=float, default=0)
+    args = parser.parse_args()
+    ticks = [int(t) for t in args.tick_ms.split(",") if t] or [0]
+    print("load average at start: %s" % " ".join(open("/proc/loadavg").read().split()[:3]), flush=True)
+    summary = []
+    for tick_ms in ticks:
+        rows = []
+        for number in range(args.rounds):
+            answered, worst, peak, failures, mid_answer, start_rss = one_round(
+                args.program, args.garage, tick_ms, args.honest_presets, args.spread_ms)
+            rows.append((answered, worst, peak))
+            others = ", ".join("%d %s" % (n, what) for what, n in sorted(failures.items())) or "none lost"
+            print("tick %s round %d: %d of 64 readers mid-answer; honest answered %d/%d (%s), p99 (of %d: the "
+                  "slowest) %.1f ms, host RSS %.0f MB at start, peak %.0f MB" % (
+                      tick_ms or "default", number, mid_answer, answered, HONEST, others, HONEST, worst, start_rss,
+                      peak), flush=True)
+        for i, name in enumerate(("answered", "p99 ms", "peak RSS MB")):
+            values = [r[i] for r in rows]
+            summary.append("tick %-7s %-12s median %.1f [%.1f-%.1f]" % (
+                tick_ms or "default", name, statistics.median(values), min(values), max(values)))
+    print("\n".join(summary))
+    print("load average at end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
 
 
 if __name__ == "__main__":

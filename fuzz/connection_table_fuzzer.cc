@@ -11,12 +11,17 @@
 // then and named due exactly when its limit has passed; its job abandoned exactly when it closes
 // unanswered; an answer written in full closed at once when the peer had ended, lingering when the
 // client may still be sending, else closed when the worker's look finds nothing unread; every answer written
-// once, in order and in full before its lingering close; no order for a closed id.
+// once, in order and in full before its lingering close; no order for a closed id. Large documents:
+// never more in flight than allowed, nor more bytes held by unfinished answers than that many
+// documents (a body shared by many answers counts once); each document begun once, only while there
+// is room, and a request never left waiting for one while there is room; an answer let go for a
+// waiting request only once it has had its fair chance.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +65,10 @@ struct Model {
   bool quiet_check = false;  // answered in full, closed if the worker's look finds nothing unread
   int handed_to_gate = 0;
   int answers = 0;
+  std::uint64_t document = 0;  // awaiting the game or writing: the large document, if any
+  bool begun = false;          // awaiting the game: its document in flight
+  http::Millis answered_at = 0;
+  http::Millis last_progress = 0;  // writing: the answer, or the latest send
 };
 
 class Input {
@@ -102,9 +111,38 @@ struct HeldJob : http::Pending {
   std::optional<http::SharedResponse> result() override { return std::nullopt; }
   std::optional<http::SharedResponse> give_up() override { return std::nullopt; }
   void abandon() override {}
+  std::uint64_t document() const override { return 0; }  // the table is told the document at park
+  void begin() override {}
 };
 
 constexpr http::Millis kFairChance = http::ConnectionLimits{}.fair_chance;
+constexpr http::Millis kDocumentFairChance = http::ConnectionLimits{}.document_fair_chance;
+constexpr std::size_t kDocuments = http::ConnectionLimits{}.documents;
+constexpr std::size_t kLargestDocument = 9000;
+
+// Whether `m` keeps its document in flight.
+bool holds(const Model& m) {
+  return m.open && m.document != 0 &&
+         ((m.phase == Phase::awaiting_game && m.begun) || m.phase == Phase::writing);
+}
+
+bool in_flight(const Model* models, std::size_t count, std::uint64_t document) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (holds(models[i]) && models[i].document == document) return true;
+  }
+  return false;
+}
+
+std::size_t documents_in_flight(const Model* models, std::size_t count) {
+  std::vector<std::uint64_t> seen;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (holds(models[i]) && std::find(seen.begin(), seen.end(), models[i].document) == seen.end())
+      seen.push_back(models[i].document);
+  }
+  return seen.size();
+}
+
+bool waits_for_document(const Model& m) { return m.open && m.phase == Phase::awaiting_game && !m.begun; }
 
 void mark_tried(Model& m, http::Millis at) {
   if (m.tried_at == http::kNever || at > m.tried_at) m.tried_at = at;
@@ -143,6 +181,10 @@ void give_answer(http::ConnectionTable& table, Model& m, ConnectionId id, std::s
   m.phase = Phase::writing;
   m.job.reset();
   ++m.answers;
+  if (!body || !m.begun) m.document = 0;
+  m.begun = false;
+  m.answered_at = now;
+  m.last_progress = now;
   table.answer(id, std::move(head), body, now);
 }
 
@@ -156,11 +198,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Model model[kIds];
   http::Millis now = 0;
   std::uint64_t accepted = 0;
+  std::uint64_t documents = 0;                                     // the documents named so far
+  std::map<std::uint64_t, std::shared_ptr<const std::string>> bodies;  // each document's one body
+  std::vector<std::uint64_t> ever_begun;
+  // A begin order: for a request whose document waited, never begun before, given only with room.
+  const auto take_begin = [&](const Order& order) {
+    Model& b = model[order.id];
+    FUZZ_CHECK(order.id < kIds && waits_for_document(b) && order.begun == b.job && order.abandoned == nullptr);
+    FUZZ_CHECK(!in_flight(model, kIds, b.document));
+    FUZZ_CHECK(documents_in_flight(model, kIds) < kDocuments);
+    FUZZ_CHECK(std::find(ever_begun.begin(), ever_begun.end(), b.document) == ever_begun.end());
+    ever_begun.push_back(b.document);
+    // Every request of that document joins it at once.
+    for (Model& o : model) {
+      if (waits_for_document(o) && o.document == b.document) o.begun = true;
+    }
+  };
 
   while (!in.empty()) {
     const Step step = static_cast<Step>(in.byte() % kSteps);
     const ConnectionId id = in.byte() % kIds;
     Model& m = model[id];
+    bool someone_waited = false;
+    for (const Model& o : model) someone_waited = someone_waited || waits_for_document(o);
     switch (step) {
       case Step::add: {
         const bool could = !m.open && table.can_add();
@@ -176,6 +236,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(table.add(id, now) == could);
         if (could) {
           for (const Order& order : table.take_orders()) {  // the eviction, if any
+            if (order.kind == Order::begin) {  // the evicted answer released its document
+              take_begin(order);
+              continue;
+            }
             FUZZ_CHECK(order.kind == Order::close && pick != nullptr && &model[order.id] == pick);
             FUZZ_CHECK(order.abandoned == nullptr);
             model[order.id].open = false;
@@ -203,6 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             m.expected = too_large;
             m.phase = Phase::writing;
             m.too_large = true;
+            m.last_progress = now;
             ++m.answers;
           } else if (ready_for_gate(m.delivered)) {
             m.phase = Phase::complete;
@@ -234,7 +299,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             c.job = std::make_shared<HeldJob>();
             c.origin = "origin " + std::to_string(*next);
             c.until = now + 5000;
-            table.park(*next, c.job, c.origin, c.until);
+            // No document, a new one, or the latest one while a request for it still awaits the
+            // game (a job is joined only while it waits).
+            const std::uint8_t which = in.byte() % 3;
+            bool latest_waits = false;
+            for (const Model& o : model) {
+              latest_waits = latest_waits ||
+                             (o.open && o.phase == Phase::awaiting_game && documents != 0 && o.document == documents);
+            }
+            c.document = which == 0 ? 0 : which == 1 && latest_waits ? documents : ++documents;
+            c.begun = c.document == 0;
+            table.park(*next, c.job, c.origin, c.until, c.document);
           } else if (how == 1 && in.byte() % 4 == 0) {
             // An empty answer from the gate: the connection is simply closed.
             c.expected.clear();
@@ -252,7 +327,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The game's result for `id`: answered if it is parked; a result for a connection that has
         // closed (and was not reopened) changes nothing.
         if (m.open && m.phase == Phase::awaiting_game) {
-          give_answer(table, m, id, "game answer", in.byte() % 2 ? document : nullptr, now);
+          // The body of its own document, made only once the document was begun.
+          std::shared_ptr<const std::string> body;
+          if (m.document == 0) {
+            body = document;
+          } else if (m.begun) {
+            std::shared_ptr<const std::string>& made = bodies[m.document];
+            if (!made) made = std::make_shared<const std::string>(1000 + m.document % 9 * 1000, 'p');
+            body = made;
+          }
+          give_answer(table, m, id, "game answer", in.byte() % 2 ? body : nullptr, now);
         } else if (!m.open) {
           table.answer(id, "late game answer", document, now);
         }
@@ -275,6 +359,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             table.wait_without_limit(parked.id);
             d.until = http::kNever;
           }
+          // A 503 releases its document: a request due later in this list may be begun now, before
+          // it is given up on in turn (the worker's begin then finds its work withdrawn).
+          for (const Order& order : table.take_orders()) {
+            FUZZ_CHECK(order.kind == Order::begin);
+            take_begin(order);
+          }
         }
         break;
       }
@@ -288,7 +378,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::size_t count = std::size_t{in.byte()} * 3;
         table.sent(id, count, now);
-        if (m.open && m.phase == Phase::writing) m.written += std::min(count, rest.size());
+        if (m.open && m.phase == Phase::writing) {
+          m.written += std::min(count, rest.size());
+          if (count > 0) m.last_progress = now;
+        }
         break;
       }
       case Step::clock:
@@ -303,6 +396,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const Order& order : table.take_orders()) {
+      if (order.kind == Order::begin) {
+        take_begin(order);
+        continue;
+      }
       Model& o = model[order.id];
       FUZZ_CHECK(order.id < kIds && o.open);
       // A job goes out with its connection's close, and only when that connection still awaited it.
@@ -343,6 +440,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         case Step::expire:
           FUZZ_CHECK(o.phase != Phase::complete && o.phase != Phase::awaiting_game);
+          // An answer cut before its no-progress limit was let go for a waiting request, past its
+          // fair chance.
+          if (o.phase == Phase::writing && o.last_progress + 3000 > now) {
+            FUZZ_CHECK(someone_waited && o.document != 0 && o.answered_at + kDocumentFairChance <= now);
+          }
           break;
         case Step::fail:
         case Step::stop:
@@ -358,10 +460,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       o.open = false;
     }
 
+    // A request for a document already in flight joins it without an order.
+    for (Model& o : model) {
+      if (waits_for_document(o) && in_flight(model, kIds, o.document)) o.begun = true;
+    }
+    const std::size_t in_flight_now = documents_in_flight(model, kIds);
+    FUZZ_CHECK(in_flight_now <= kDocuments && table.documents_in_flight() == in_flight_now);
+    FUZZ_CHECK(table.held_bytes() <= kDocuments * kLargestDocument + document->size());
     std::size_t parked = 0;
     for (const http::ParkedRequest& p : table.parked()) {
       FUZZ_CHECK(p.id < kIds && model[p.id].open && model[p.id].phase == Phase::awaiting_game);
       FUZZ_CHECK(p.job == model[p.id].job && p.origin == model[p.id].origin);
+      FUZZ_CHECK(p.begun == model[p.id].begun);
+      // Nobody waits for a document while there is room for one.
+      FUZZ_CHECK(p.begun || in_flight_now == kDocuments);
       ++parked;
     }
     std::size_t open = 0;

@@ -19,7 +19,7 @@ list_only=0
 run_packages=(cmake ninja-build g++ nlohmann-json3-dev nodejs)
 quick_packages=(googletest libgtest-dev clang-format clang-tidy npm python3 curl)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
-test_packages=(clang libclang-rt-14-dev libbenchmark-dev chromium firefox-esr llvm)
+test_packages=(clang libclang-rt-14-dev libbenchmark-dev chromium firefox-esr llvm python3-matplotlib)
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
   quick) packages=("${run_packages[@]}" "${quick_packages[@]}") ;;

@@ -159,7 +159,8 @@ std::string_view ConnectionTable::request(ConnectionId id) const {
   return c->bytes;
 }
 
-void ConnectionTable::park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until) {
+void ConnectionTable::park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until,
+                           std::uint64_t document) {
   Connection* c = find(id);
   if (c == nullptr || c->phase != Phase::complete || job == nullptr) return;
   c->bytes = std::string();  // the request is no longer needed
@@ -167,6 +168,84 @@ void ConnectionTable::park(ConnectionId id, std::shared_ptr<Pending> job, std::s
   c->job = std::move(job);
   c->origin = std::move(origin);
   c->until = until;
+  c->document = document;
+  c->begun = document == 0;
+  begin_waiting();
+}
+
+// A connection that keeps its document in flight: its job was begun, or its answer holds the body.
+bool ConnectionTable::holds(const Connection& c) const {
+  if (c.document == 0) return false;
+  return (c.phase == Phase::awaiting_game && c.begun) || c.phase == Phase::writing;
+}
+
+bool ConnectionTable::in_flight(std::uint64_t document) const {
+  return std::any_of(connections_.begin(), connections_.end(),
+                     [&](const Connection& c) { return holds(c) && c.document == document; });
+}
+
+std::size_t ConnectionTable::documents_in_flight() const {
+  std::vector<std::uint64_t> seen;
+  for (const Connection& c : connections_) {
+    if (holds(c) && std::find(seen.begin(), seen.end(), c.document) == seen.end()) seen.push_back(c.document);
+  }
+  return seen.size();
+}
+
+std::size_t ConnectionTable::held_bytes() const {
+  std::vector<const std::string*> seen;
+  std::size_t bytes = 0;
+  for (const Connection& c : connections_) {
+    if (c.phase != Phase::writing || !c.body) continue;
+    if (std::find(seen.begin(), seen.end(), c.body.get()) != seen.end()) continue;
+    seen.push_back(c.body.get());
+    bytes += c.body->size();
+  }
+  return bytes;
+}
+
+bool ConnectionTable::someone_waits_for_a_document() const {
+  return std::any_of(connections_.begin(), connections_.end(), [](const Connection& c) {
+    return c.phase == Phase::awaiting_game && !c.begun;
+  });
+}
+
+// The document whose answers may be let go first: held by answers alone (none of its requests still
+// awaits the game), the one whose latest answer was handed over first; with that moment.
+std::optional<std::pair<Millis, std::uint64_t>> ConnectionTable::oldest_releasable() const {
+  std::optional<std::pair<Millis, std::uint64_t>> oldest;
+  for (const Connection& c : connections_) {
+    if (!holds(c)) continue;
+    Millis latest = c.answered_at;
+    bool answers_only = true;
+    for (const Connection& o : connections_) {
+      if (!holds(o) || o.document != c.document) continue;
+      if (o.phase != Phase::writing) answers_only = false;
+      latest = std::max(latest, o.answered_at);
+    }
+    if (answers_only && (!oldest || std::make_pair(latest, c.document) < *oldest))
+      oldest = std::make_pair(latest, c.document);
+  }
+  return oldest;
+}
+
+// Lets every request that waits for a document in flight join it, and begins the documents of the
+// requests that waited longest while there is room. A job is begun only here, after its request
+// arrived, so the document it reads is still read after every request that shares it.
+void ConnectionTable::begin_waiting() {
+  if (closing_all_) return;
+  std::size_t count = documents_in_flight();
+  const std::size_t room = std::max<std::size_t>(limits_.documents, 1);
+  for (Connection& c : connections_) {
+    if (c.phase != Phase::awaiting_game || c.begun) continue;
+    if (in_flight(c.document)) {
+      c.begun = true;
+    } else if (count < room) {
+      c.begun = true;
+      ++count;
+      orders_.push_back(Order{Order::begin, c.id, nullptr, c.job});
+    }
+  }
 }
 
 void ConnectionTable::wait_without_limit(ConnectionId id) {
@@ -183,6 +262,9 @@ void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<
     close(id);
     return;
   }
+  if (!body || !c->begun) c->document = 0;  // nothing large held, or nothing begun to count
+  c->begun = false;
+  c->answered_at = now;
   c->origin = std::string();
   c->bytes = std::move(head);
   c->body = std::move(body);
@@ -190,6 +272,7 @@ void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<
   c->phase = Phase::writing;
   // The time the gate and the game took is not the client's silence.
   c->last_progress = now;
+  begin_waiting();
 }
 
 std::string_view ConnectionTable::unsent(ConnectionId id) const {
@@ -217,6 +300,8 @@ void ConnectionTable::sent(ConnectionId id, std::size_t count, Millis now) {
   c->phase = Phase::discarding;
   c->bytes = std::string();
   c->body.reset();
+  c->document = 0;
+  begin_waiting();
   c->until = now + limits_.discard_time;
   const bool may_send = c->too_large || c->dropped > 0;
   c->quiet_check = !may_send;
@@ -264,6 +349,18 @@ void ConnectionTable::expire(Millis now) {
       count_refusal(refusals_, &RefusalCounts::timed_out);
   }
   for (ConnectionId id : due) close(id);
+  // A request waits for a document while as many as allowed are in flight: the answers of the
+  // oldest one that had their fair chance are let go, so that slow readers cannot keep documents
+  // from honest requests for ever.
+  while (someone_waits_for_a_document() && documents_in_flight() >= std::max<std::size_t>(limits_.documents, 1)) {
+    const auto oldest = oldest_releasable();
+    if (!oldest || oldest->first + limits_.document_fair_chance > now) break;
+    std::vector<ConnectionId> holders;
+    for (const Connection& c : connections_) {
+      if (holds(c) && c.document == oldest->second) holders.push_back(c.id);
+    }
+    for (ConnectionId id : holders) close(id);
+  }
 }
 
 // Every limit, kNever included, is at or before kNever.
@@ -273,7 +370,7 @@ std::vector<ParkedRequest> ConnectionTable::due_for_game(Millis now) const {
   std::vector<ParkedRequest> due;
   for (const Connection& c : connections_) {
     if (c.phase == Phase::awaiting_game && c.until <= now)
-      due.push_back(ParkedRequest{c.id, c.job, c.origin});
+      due.push_back(ParkedRequest{c.id, c.job, c.origin, c.begun});
   }
   return due;
 }
@@ -285,11 +382,19 @@ std::optional<Millis> ConnectionTable::next_deadline() const {
     if (d == kNever) continue;
     if (!earliest || d < *earliest) earliest = d;
   }
+  if (someone_waits_for_a_document() && documents_in_flight() >= std::max<std::size_t>(limits_.documents, 1)) {
+    if (const auto oldest = oldest_releasable()) {
+      const Millis d = oldest->first + limits_.document_fair_chance;
+      if (!earliest || d < *earliest) earliest = d;
+    }
+  }
   return earliest;
 }
 
 void ConnectionTable::close_all() {
+  closing_all_ = true;
   while (!connections_.empty()) close(connections_.front().id);
+  closing_all_ = false;
 }
 
 std::vector<Interest> ConnectionTable::interests() const {
@@ -316,8 +421,10 @@ void ConnectionTable::close(ConnectionId id) {
                                [id](const Connection& c) { return c.id == id; });
   if (it == connections_.end()) return;
   std::shared_ptr<Pending> abandoned = std::move(it->job);
+  const bool released = holds(*it);
   connections_.erase(it);
   orders_.push_back(Order{Order::close, id, std::move(abandoned)});
+  if (released) begin_waiting();
 }
 
 }  // namespace http

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "http/handler.h"
@@ -36,6 +37,13 @@ struct ConnectionLimits {
   // its accept: a client sends its request right behind its connect, but a busy client may be late.
   Millis fair_chance = 1000;
   std::size_t discard_bytes = 1 << 20;  // ... and how much of it
+  // Large documents in flight at once (at least 1): from the moment the work that reads one begins
+  // until the last answer sharing it is sent or let go. A request for another one waits, its work not
+  // begun, until one is released (see park).
+  std::size_t documents = 2;
+  // A document's answers are let go, for a request that waits for a document, only once every one of
+  // them has been writing this long: ample for an honest client to read the largest one.
+  Millis document_fair_chance = 2000;
   // The listener's (not the table's): connections the system holds before the worker accepts them;
   // 0 asks for the platform's maximum.
   int listen_backlog = 0;
@@ -53,11 +61,13 @@ enum class Phase {
 // a connection still awaiting its job carries that job, which nobody waits for any more: the worker
 // abandons it. `close_if_quiet`: an answer is out and nothing says the client is still sending; the
 // worker finds out whether input waits unread (one receive, unless a read in the same pass already
-// took everything) and reports it (see checked_input).
+// took everything) and reports it (see checked_input). `begin`: the parked connection's document
+// may now be read: the worker begins `begun` (once per document).
 struct Order {
-  enum Kind { close, shut_send, close_if_quiet } kind;
+  enum Kind { close, shut_send, close_if_quiet, begin } kind;
   ConnectionId id;
   std::shared_ptr<Pending> abandoned = nullptr;
+  std::shared_ptr<Pending> begun = nullptr;
 };
 
 inline bool operator==(const Order& a, const Order& b) { return a.kind == b.kind && a.id == b.id; }
@@ -67,6 +77,7 @@ struct ParkedRequest {
   ConnectionId id;
   std::shared_ptr<Pending> job;  // never null
   std::string origin;            // the request's Origin, echoed by the finished answer
+  bool begun = true;             // false while it waits for a document to be released
 };
 
 // One socket the worker waits on, and for what.
@@ -115,14 +126,21 @@ class ConnectionTable {
   [[nodiscard]] std::string_view request(ConnectionId id) const;
   // The gate handed a complete connection's request to `job` (not null), to be answered with
   // `origin`: the connection awaits it until `until`, then due_for_game names it. Ignored in other
-  // phases.
-  void park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until);
+  // phases. `document` (not 0) names the large document the job reads, shared by every request that
+  // joined the job: a document already in flight is joined at once; otherwise, while `documents`
+  // are in flight, the request waits, its job not begun, and a request that waits lets go of the
+  // answers of the oldest document once each has had `document_fair_chance` (see expire); whenever
+  // there is room, the connection that waited longest is ordered to begin. 0: the job began already
+  // and holds nothing large.
+  void park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until,
+            std::uint64_t document = 0);
   // The job of an awaiting connection has started: it is waited for with no limit.
   void wait_without_limit(ConnectionId id);
   // The answer of a complete or awaiting connection: `head`, then `body` when not null (shared with
   // other connections answered from the same document); it then waits to be written, and its job, if
   // any, is let go. An empty answer orders the connection closed. Ignored in other phases, so a late
-  // answer is dropped.
+  // answer is dropped. A body answers a parked document only once its job was ordered to begin (the
+  // document stays in flight until its last answer is sent); an answer without a body releases it.
   void answer(ConnectionId id, std::string head, std::shared_ptr<const std::string> body, Millis now);
 
   // The bytes of the answer still to send, in at most two parts (head rest, else body rest); empty
@@ -138,7 +156,9 @@ class ConnectionTable {
   // Ignored unless such a look is outstanding for `id`.
   void checked_input(ConnectionId id, bool nothing_unread);
 
-  // Orders closed every connection whose no-progress, overall or discard deadline has passed.
+  // Orders closed every connection whose no-progress, overall or discard deadline has passed, and,
+  // while a request waits for a document with `documents` in flight, every unfinished answer of the
+  // oldest document whose answers have all had their `document_fair_chance`.
   // Connections awaiting the game are left to the caller (due_for_game).
   void expire(Millis now);
   // Every connection awaiting the game, oldest first.
@@ -159,6 +179,10 @@ class ConnectionTable {
   [[nodiscard]] std::vector<Order> take_orders();
 
   [[nodiscard]] std::size_t open_count() const { return connections_.size(); }
+  // Distinct documents in flight: begun for a parked request, or held by an unfinished answer.
+  [[nodiscard]] std::size_t documents_in_flight() const;
+  // Bytes of the distinct bodies unfinished answers hold (a body shared by many counts once).
+  [[nodiscard]] std::size_t held_bytes() const;
   [[nodiscard]] std::optional<Phase> phase(ConnectionId id) const;
 
  private:
@@ -179,6 +203,9 @@ class ConnectionTable {
     bool input_ended = false;
     bool quiet_check = false;  // a close_if_quiet is outstanding
     bool too_large = false;    // the answer is the 413
+    std::uint64_t document = 0;  // awaiting the game or writing: the large document, if any
+    bool begun = false;          // awaiting the game: its document is in flight
+    Millis answered_at = kNever; // writing: when the answer was handed over
   };
 
   Connection* find(ConnectionId id);
@@ -189,12 +216,18 @@ class ConnectionTable {
   int eviction_rank(const Connection& c) const;
   void mark_tried(Connection& c, Millis at);
   void drop_input(Connection& c, std::size_t size);
+  [[nodiscard]] bool in_flight(std::uint64_t document) const;
+  [[nodiscard]] bool holds(const Connection& c) const;
+  [[nodiscard]] bool someone_waits_for_a_document() const;
+  [[nodiscard]] std::optional<std::pair<Millis, std::uint64_t>> oldest_releasable() const;
+  void begin_waiting();
 
   ConnectionLimits limits_;
   RefusalCounts* refusals_;
   std::vector<Connection> connections_;
   std::vector<Order> orders_;
   std::uint64_t accepted_ = 0;
+  bool closing_all_ = false;
 };
 
 }  // namespace http

@@ -42,6 +42,17 @@ class Pending {
   // Nobody waits for this answer any more (the connection closed): the work is withdrawn if it has
   // not started and no other request shares it. No other call follows.
   virtual void abandon() = 0;
+  // Work that reads a large document (one that several requests may share) names it: the same
+  // number, not 0, for every request that shares the work. Such work is not begun until the server
+  // calls begin, which it does only while few enough documents are in flight (ConnectionLimits::
+  // documents). 0: the work began when it was handed back, and its answer is small. Pure, as begin
+  // is, so that work wrapping other work cannot forget to pass them on (its work would never begin).
+  [[nodiscard]] virtual std::uint64_t document() const = 0;
+  // Begins the work (for the work of a document; once per document, though any sharer may be the
+  // one asked, even one given up on since, while others still wait). Does nothing for other work,
+  // or once the work was withdrawn (nobody waits for it). Never throws: work that cannot begin
+  // finishes with a failure as its answer.
+  virtual void begin() = 0;
 };
 
 // What a handler returns: an answer now (`pending` empty), or pending work.

@@ -173,7 +173,8 @@ void Server::stop() {
   }
   table_.close_all();
   for (const Order& order : table_.take_orders()) {
-    if (order.kind == Order::close_if_quiet) continue;  // closed in order below, being answered
+    // Nothing is begun at a stop; a request that was to begin was given up on above.
+    if (order.kind == Order::close_if_quiet || order.kind == Order::begin) continue;
     if (order.kind == Order::shut_send) {
       net::shut_send(order.id);
     } else if (std::find(answered.begin(), answered.end(), order.id) != answered.end()) {
@@ -191,7 +192,9 @@ void Server::stop() {
 void Server::carry_out() {
   for (std::vector<Order> orders = table_.take_orders(); !orders.empty(); orders = table_.take_orders()) {
     for (const Order& order : orders) {
-      if (order.kind == Order::close) {
+      if (order.kind == Order::begin) {
+        order.begun->begin();
+      } else if (order.kind == Order::close) {
         forget_drained(order.id);
         net::close_connection(order.id);
       } else if (order.kind == Order::shut_send) {
@@ -289,7 +292,7 @@ void Server::answer_complete() {
         gate_request(table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
     if (outcome.pending) {
       const Millis limit = now_ms() + outcome.pending->time_limit_ms();
-      table_.park(*connection, outcome.pending, std::move(outcome.origin), limit);
+      table_.park(*connection, outcome.pending, std::move(outcome.origin), limit, outcome.pending->document());
       outcome.pending->notify_when_done([line = wake_line_] { line->wake(); });
       continue;
     }

@@ -24,6 +24,11 @@ enum class JobState { waiting, started, finished, withdrawn };
 }  // namespace
 
 struct PostedJob {
+  // Worker thread only: the game part until the job is posted (a shared job waits for the server's
+  // begin), and the document it reads (0 for a job posted at once).
+  GamePart part;
+  bool posted = false;
+  std::uint64_t document = 0;
   // Guarded by the stop signal's mutex.
   JobState state = JobState::waiting;
   WorkerPart worker_part;      // set when finished
@@ -35,11 +40,48 @@ struct PostedJob {
 
 namespace {
 
+// Puts the job's game part on the game thread's queue, unless the plugin has stopped or every
+// request for it gave up before it could be posted. Worker thread only.
+void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop, const std::shared_ptr<PostedJob>& job) {
+  if (job->posted) return;
+  {
+    std::lock_guard<std::mutex> hold(stop->mutex);
+    if (stop->stopped && job->state == JobState::waiting) job->state = JobState::withdrawn;
+    if (job->state != JobState::waiting) return;
+  }
+  job->posted = true;
+  game.Execute([stop, job, part = std::move(job->part)](GameWrapper* game_thread_game) {
+    {
+      std::lock_guard<std::mutex> hold(stop->mutex);
+      if (stop->stopped) job->state = JobState::withdrawn;
+      if (job->state != JobState::waiting) return;  // withdrawn: its requests were answered 503
+      job->state = JobState::started;
+    }
+    WorkerPart worker_part;
+    // One of the two catch-alls: nothing a job throws, of any type, may reach the game thread.
+    try {
+      if (part) worker_part = part(game_thread_game);
+    } catch (...) {
+      worker_part = nullptr;
+    }
+    if (!worker_part) worker_part = [] { return failed_inside_game(); };
+    std::function<void()> wake;
+    {
+      std::lock_guard<std::mutex> hold(stop->mutex);
+      job->worker_part = std::move(worker_part);
+      job->state = JobState::finished;
+      wake = job->wake;
+    }
+    if (wake) wake();
+  });
+}
+
 // One request's hold on a job: what the server sees as pending work.
 class JobHandle final : public http::Pending {
  public:
-  JobHandle(std::shared_ptr<StopSignal> stop, std::shared_ptr<PostedJob> job, std::int64_t limit_ms)
-      : stop_(std::move(stop)), job_(std::move(job)), limit_ms_(limit_ms) {}
+  JobHandle(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop, std::shared_ptr<PostedJob> job,
+            std::int64_t limit_ms)
+      : game_(std::move(game)), stop_(std::move(stop)), job_(std::move(job)), limit_ms_(limit_ms) {}
 
   ~JobHandle() override {
     if (!done_) JobHandle::abandon();
@@ -59,8 +101,13 @@ class JobHandle final : public http::Pending {
       std::lock_guard<std::mutex> hold(stop_->mutex);
       if (job_->state != JobState::finished) return std::nullopt;
     }
-    // Finished: the game thread no longer touches the job, and only the worker reads on.
-    if (!job_->answer) job_->answer = shared(job_->worker_part());
+    // Finished: the game thread no longer touches the job, and only the worker reads on. What the
+    // game part copied out is freed as soon as the answer is made from it.
+    if (!job_->answer) {
+      WorkerPart worker_part = std::move(job_->worker_part);
+      job_->worker_part = nullptr;
+      job_->answer = shared(worker_part());
+    }
     leave();
     return job_->answer;
   }
@@ -85,6 +132,28 @@ class JobHandle final : public http::Pending {
     if (--job_->readers == 0 && job_->state == JobState::waiting) job_->state = JobState::withdrawn;
   }
 
+  std::uint64_t document() const override { return job_->document; }
+
+  // Begins the document, not this request: this handle may have given up meanwhile (the server
+  // begins a request and gives up on it in one pass) while others that share the job still wait.
+  // A job nobody waits for any more was withdrawn, and is not posted. The server calls this outside
+  // the gate, so a failure to post finishes the job with the gate's 500 instead of throwing.
+  void begin() override {
+    try {
+      post_task(*game_, stop_, job_);
+    } catch (...) {
+      std::function<void()> wake;
+      {
+        std::lock_guard<std::mutex> hold(stop_->mutex);
+        if (job_->state != JobState::waiting) return;
+        job_->worker_part = [] { return http::error_response(500, "The plugin failed."); };
+        job_->state = JobState::finished;
+        wake = job_->wake;
+      }
+      if (wake) wake();
+    }
+  }
+
  private:
   void leave() {
     std::lock_guard<std::mutex> hold(stop_->mutex);
@@ -92,6 +161,7 @@ class JobHandle final : public http::Pending {
     done_ = true;
   }
 
+  std::shared_ptr<GameWrapper> game_;
   std::shared_ptr<StopSignal> stop_;
   std::shared_ptr<PostedJob> job_;
   std::int64_t limit_ms_;
@@ -104,40 +174,19 @@ GameBridge::GameBridge(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSi
                        std::chrono::milliseconds time_limit)
     : game_(std::move(game)), stop_(std::move(stop)), time_limit_(time_limit) {}
 
-std::shared_ptr<http::Pending> GameBridge::post_job(GamePart part) {
+std::shared_ptr<http::Pending> GameBridge::post_job(GamePart part, std::uint64_t document) {
   auto job = std::make_shared<PostedJob>();
   job->readers = 1;
-  auto handle = std::make_shared<JobHandle>(stop_, job, time_limit_.count());
-  game_->Execute([stop = stop_, job, part = std::move(part)](GameWrapper* game_thread_game) {
-    {
-      std::lock_guard<std::mutex> hold(stop->mutex);
-      if (stop->stopped) job->state = JobState::withdrawn;
-      if (job->state != JobState::waiting) return;  // withdrawn: its requests were answered 503
-      job->state = JobState::started;
-    }
-    WorkerPart worker_part;
-    // One of the two catch-alls: nothing a job throws, of any type, may reach the game thread.
-    try {
-      if (part) worker_part = part(game_thread_game);
-    } catch (...) {
-      worker_part = nullptr;
-    }
-    if (!worker_part) worker_part = [] { return failed_inside_game(); };
-    std::function<void()> wake;
-    {
-      std::lock_guard<std::mutex> hold(stop->mutex);
-      job->worker_part = std::move(worker_part);
-      job->state = JobState::finished;
-      wake = job->wake;
-    }
-    if (wake) wake();
-  });
+  job->part = std::move(part);
+  job->document = document;
+  auto handle = std::make_shared<JobHandle>(game_, stop_, job, time_limit_.count());
+  if (document == 0) post_task(*game_, stop_, job);
   joinable_ = job;
   return handle;
 }
 
 std::shared_ptr<http::Pending> GameBridge::post(GamePart part) {
-  std::shared_ptr<http::Pending> handle = post_job(std::move(part));
+  std::shared_ptr<http::Pending> handle = post_job(std::move(part), 0);
   joinable_.reset();  // a later shared job must not be read before this one has run
   return handle;
 }
@@ -147,10 +196,10 @@ std::shared_ptr<http::Pending> GameBridge::post_shared(GamePart part) {
     std::lock_guard<std::mutex> hold(stop_->mutex);
     if (job->state == JobState::waiting && !stop_->stopped) {
       ++job->readers;
-      return std::make_shared<JobHandle>(stop_, job, time_limit_.count());
+      return std::make_shared<JobHandle>(game_, stop_, job, time_limit_.count());
     }
   }
-  return post_job(std::move(part));
+  return post_job(std::move(part), ++documents_);
 }
 
 }  // namespace plugin

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -45,19 +46,24 @@ class GameBridge {
   // Posts a job of its own. Catches nothing: a failure to build or post the task leaves as an
   // exception (the gate answers 500).
   [[nodiscard]] std::shared_ptr<http::Pending> post(GamePart part);
-  // As post, but when the last job posted through this bridge was posted by post_shared and is still
-  // waiting, the request joins it instead: one game part, one worker part, one shared answer for
-  // every request that joined. A job that has started is never joined, so every answer reflects the
-  // game as it was after its request arrived.
+  // As post, for work that reads a large document, but posted only when the server calls the
+  // handle's begin (the handle names its document, see http::Pending::document): the server bounds
+  // the documents in flight. When the last job made through this bridge was made by post_shared and
+  // is still waiting (posted or not), the request joins it instead: one game part, one worker part,
+  // one shared answer for every request that joined. A job that has started is never joined, and a
+  // job is posted only after its first request arrived, so every answer reflects the game as it was
+  // after its request arrived. A failure to post it at begin answers its requests 500
+  // {"error":"The plugin failed."}, as the gate does for a throw.
   [[nodiscard]] std::shared_ptr<http::Pending> post_shared(GamePart part);
 
  private:
-  std::shared_ptr<http::Pending> post_job(GamePart part);
+  std::shared_ptr<http::Pending> post_job(GamePart part, std::uint64_t document);
 
   std::shared_ptr<GameWrapper> game_;
   std::shared_ptr<StopSignal> stop_;
   std::chrono::milliseconds time_limit_;
-  std::weak_ptr<PostedJob> joinable_;  // the last job posted, when it was posted by post_shared
+  std::weak_ptr<PostedJob> joinable_;  // the last job made, when it was made by post_shared
+  std::uint64_t documents_ = 0;        // the documents named so far
 };
 
 }  // namespace plugin

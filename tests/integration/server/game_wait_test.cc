@@ -63,6 +63,8 @@ class WatchedPending final : public http::Pending {
   void notify_when_done(std::function<void()> wake) override { inner_->notify_when_done(std::move(wake)); }
   std::optional<http::SharedResponse> result() override { return inner_->result(); }
   std::optional<http::SharedResponse> give_up() override { return inner_->give_up(); }
+  std::uint64_t document() const override { return inner_->document(); }
+  void begin() override { inner_->begin(); }
   void abandon() override {
     inner_->abandon();
     release();
@@ -92,13 +94,14 @@ struct GameServer {
   std::unique_ptr<RunningServer> running;
 
   explicit GameServer(std::chrono::milliseconds limit, http::Handler handler = nullptr,
-                      test_support::Ticking ticking_ = test_support::Ticking::by_hand)
+                      test_support::Ticking ticking_ = test_support::Ticking::by_hand,
+                      http::ConnectionLimits limits = {})
       : ticking(ticking_), game_thread(*game, ticking_) {
     bridge = std::make_shared<plugin::GameBridge>(handle, stop, limit);
     if (!handler) {
       handler = [bridge = bridge](const http::Request& r) { return plugin::route_request(*bridge, r); };
     }
-    running = std::make_unique<RunningServer>(std::move(handler));
+    running = std::make_unique<RunningServer>(std::move(handler), limits);
   }
   ~GameServer() {
     plugin::raise_stop(*stop);  // as the plugin does before it stops its server
@@ -134,6 +137,45 @@ TEST(ServerGameWait, StatusIsAnsweredAtOnceWhileTheGameThreadStalls) {
   for (auto& reply : presets) {
     EXPECT_EQ(reply.get().bytes, answer(503, kNoAnswer));
   }
+}
+
+// A client that asks for a large document and never reads it holds the only document allowed in
+// flight: a later request's document is not read while it does, and once the held answer has had
+// its fair chance it is let go and the later request gets a document read after it arrived.
+TEST(ServerGameWait, ADocumentHeldByASilentReaderIsLetGoForAWaitingRequest) {
+  http::ConnectionLimits limits;
+  limits.documents = 1;
+  limits.document_fair_chance = 300;
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<plugin::GameBridge> bridge;
+  // Far more than the sockets' buffers take, so an answer nobody reads stays unfinished.
+  const std::size_t size = std::size_t{32} << 20;
+  GameServer server(
+      3000ms,
+      [&bridge, runs, size](const http::Request&) -> http::Reply {
+        return bridge->post_shared([runs, size](GameWrapper*) -> plugin::WorkerPart {
+          const int run = ++*runs;
+          return [run, size] { return http::Response{200, std::string(size, static_cast<char>('0' + run))}; };
+        });
+      },
+      test_support::Ticking::every_millisecond, limits);
+  bridge = server.bridge;
+
+  Connection silent(server.port());
+  ASSERT_TRUE(silent.send_text(request(server.port(), "GET", "/presets")));
+  ASSERT_TRUE(eventually([&] { return runs->load() == 1; }));
+  auto honest = std::async(std::launch::async, [port = server.port()] {
+    return test_client::round_trip(port, request(port, "GET", "/presets"));
+  });
+  std::this_thread::sleep_for(150ms);  // within the held answer's fair chance
+  EXPECT_EQ(runs->load(), 1) << "a second document was read while the only one allowed was held";
+  const test_client::Reading reading = honest.get();
+  const std::string expected = answer(200, std::string(size, '2'));
+  EXPECT_EQ(reading.bytes.size(), expected.size()) << reading.bytes.substr(0, 200);
+  EXPECT_TRUE(reading.bytes == expected) << "the waiting request's whole answer, from a document read after it";
+  EXPECT_EQ(runs->load(), 2);
+  const test_client::Reading held = silent.read_until_closed(2000ms);
+  EXPECT_LT(held.bytes.size(), size) << "the silent reader's answer was let go";
 }
 
 // Once, 20 clients looping GET /presets held GET /status at a p99 of 2.1 s.

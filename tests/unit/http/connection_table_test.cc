@@ -126,6 +126,8 @@ struct HeldJob : Pending {
   std::optional<SharedResponse> result() override { return std::nullopt; }
   std::optional<SharedResponse> give_up() override { return std::nullopt; }
   void abandon() override {}
+  std::uint64_t document() const override { return 0; }  // the table is told the document at park
+  void begin() override {}
 };
 
 // A parked request: it holds its job and origin until answered, its limit is the caller's to act on,
@@ -195,6 +197,120 @@ TEST(ConnectionTable, AParkedConnectionClosedUnansweredAbandonsItsJob) {
     EXPECT_TRUE(table.take_orders().empty()) << "an answer after the close is ignored";
     EXPECT_EQ(table.phase(7), std::nullopt);
   }
+}
+
+std::vector<ConnectionId> begun(const std::vector<Order>& orders) {
+  std::vector<ConnectionId> ids;
+  for (const Order& order : orders) {
+    if (order.kind == Order::begin) ids.push_back(order.id);
+  }
+  return ids;
+}
+
+std::vector<ConnectionId> closed(const std::vector<Order>& orders) {
+  std::vector<ConnectionId> ids;
+  for (const Order& order : orders) {
+    if (order.kind == Order::close) ids.push_back(order.id);
+  }
+  return ids;
+}
+
+// A table allowing one document in flight: requests of that document join it; a request for another
+// waits, its job not begun, until the document's last answer is sent, or, once every answer of it
+// has had its fair chance, is let go. A document held by many answers counts once, and a request of
+// a document still awaits the game is never let go.
+TEST(ConnectionTable, DocumentsInFlightAreBounded) {
+  ConnectionLimits limits;
+  limits.documents = 1;
+  limits.document_fair_chance = 200;
+  ConnectionTable table(limits);
+  const auto park = [&](ConnectionId id, std::uint64_t document, const std::shared_ptr<Pending>& job) {
+    ASSERT_TRUE(table.add(id, 0));
+    table.received(id, kGet, 0);
+    table.park(id, job, "", 5000, document);
+  };
+  const auto first_job = std::make_shared<HeldJob>();
+  const auto other_job = std::make_shared<HeldJob>();
+  park(1, 10, first_job);
+  park(2, 10, first_job);
+  park(3, 11, other_job);
+  {
+    const std::vector<Order> orders = table.take_orders();
+    EXPECT_EQ(begun(orders), std::vector<ConnectionId>{1}) << "one begin for a document its requests share";
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].begun, first_job);
+  }
+  EXPECT_EQ(table.documents_in_flight(), 1u);
+  {
+    const std::vector<ParkedRequest> parked = table.parked();
+    ASSERT_EQ(parked.size(), 3u);
+    EXPECT_TRUE(parked[0].begun && parked[1].begun);
+    EXPECT_FALSE(parked[2].begun) << "the other document waits";
+  }
+
+  const auto body = std::make_shared<const std::string>(1000, 'd');
+  const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+  table.answer(1, head, body, 100);
+  table.answer(2, head, body, 100);
+  EXPECT_EQ(table.held_bytes(), 1000u) << "a body shared by two answers counts once";
+  table.sent(2, head.size(), 110);  // an honest reader takes it all
+  table.sent(2, body->size(), 110);
+  table.checked_input(2, true);
+  table.sent(1, 10, 150);  // a slow one keeps the document
+  EXPECT_EQ(closed(table.take_orders()), std::vector<ConnectionId>{2});
+  EXPECT_EQ(table.documents_in_flight(), 1u);
+  EXPECT_EQ(table.next_deadline(), 300) << "the worker wakes when the slow answer's fair chance is over";
+
+  table.expire(299);
+  EXPECT_TRUE(table.take_orders().empty()) << "an answer is let go only past its fair chance";
+  table.expire(300);
+  {
+    const std::vector<Order> orders = table.take_orders();
+    EXPECT_EQ(closed(orders), std::vector<ConnectionId>{1});
+    EXPECT_EQ(begun(orders), std::vector<ConnectionId>{3});
+  }
+  EXPECT_EQ(table.held_bytes(), 0u);
+
+  // Document 11 is begun and awaits the game: a request for a third one waits however long, and
+  // nothing of 11 is let go; a 503 without a body releases 11 and begins the next.
+  park(4, 12, std::make_shared<HeldJob>());
+  table.expire(4000);
+  EXPECT_TRUE(table.take_orders().empty());
+  table.answer(3, "HTTP/1.1 503 Service Unavailable\r\n\r\n", nullptr, 4000);
+  EXPECT_EQ(begun(table.take_orders()), std::vector<ConnectionId>{4});
+  EXPECT_EQ(table.documents_in_flight(), 1u);
+}
+
+// With two documents in flight and a request waiting, the document whose answers were handed over
+// first goes first; nobody waiting, slow answers keep theirs.
+TEST(ConnectionTable, TheOldestDocumentIsLetGoFirst) {
+  ConnectionLimits limits;
+  limits.documents = 2;
+  limits.document_fair_chance = 200;
+  ConnectionTable table(limits);
+  const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+  const auto answer_document = [&](ConnectionId id, std::uint64_t document, Millis at) {
+    ASSERT_TRUE(table.add(id, 0));
+    table.received(id, kGet, 0);
+    table.park(id, std::make_shared<HeldJob>(), "", 5000, document);
+    table.answer(id, head, std::make_shared<const std::string>(100, 'd'), at);
+  };
+  answer_document(1, 20, 100);
+  answer_document(2, 21, 50);
+  EXPECT_EQ(begun(table.take_orders()), (std::vector<ConnectionId>{1, 2}));
+  EXPECT_EQ(table.held_bytes(), 200u);
+  table.expire(1000);
+  EXPECT_TRUE(table.take_orders().empty()) << "nobody waits: nothing is let go";
+
+  ASSERT_TRUE(table.add(3, 1000));
+  table.received(3, kGet, 1000);
+  table.park(3, std::make_shared<HeldJob>(), "", 6000, 22);
+  EXPECT_TRUE(table.take_orders().empty());
+  table.expire(1000);
+  const std::vector<Order> orders = table.take_orders();
+  EXPECT_EQ(closed(orders), std::vector<ConnectionId>{2});
+  EXPECT_EQ(begun(orders), std::vector<ConnectionId>{3});
+  EXPECT_EQ(table.phase(1), Phase::writing);
 }
 
 // After a 413 the sending side is shut and what still comes is dropped, up to 1 MiB or 1 s.

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -219,7 +220,7 @@ TEST_F(Bridge, StopWithdrawsAWaitingTaskAndNothingPostedAfterItRuns) {
     EXPECT_EQ(answer->status, 503);
     EXPECT_EQ(*answer->body, kNoAnswer);
   }
-  EXPECT_EQ(game_thread_.tick(), 2u);  // the game thread reaches both tasks after the stop
+  EXPECT_EQ(game_thread_.tick(), 1u) << "the task posted before the stop, and nothing posted after it";
   EXPECT_EQ(job_ran->load(), 0) << "a task ran after the stop";
 }
 
@@ -237,6 +238,11 @@ TEST_F(Bridge, SharedJobsAreJoinedOnlyWhileWaiting) {
   third->abandon();  // one reader leaves: the others still get the document
   Waiter first_waiter(*first);
   Waiter second_waiter(*second);
+  EXPECT_NE(first->document(), 0u);
+  EXPECT_EQ(first->document(), second->document()) << "one document named for the requests that share it";
+  EXPECT_EQ(game_thread_.tick(), 0u) << "nothing posted before the server begins the document";
+  second->begin();
+  first->begin();  // any sharer may be asked; the job is posted once
   EXPECT_EQ(game_thread_.tick(), 1u) << "one task for the three requests";
   EXPECT_EQ(first_waiter.serve().body, "document 1");
   EXPECT_EQ(second_waiter.serve().body, "document 1");
@@ -245,8 +251,12 @@ TEST_F(Bridge, SharedJobsAreJoinedOnlyWhileWaiting) {
 
   // An import (post) between two reads: the later read is a job of its own, run after the import.
   auto before = bridge_.post_shared(document);
+  before->begin();
   auto import = bridge_.post(answer_with({200, "imported"}));
+  EXPECT_EQ(import->document(), 0u) << "an import is posted at once and not counted as a document";
   auto after = bridge_.post_shared(document);
+  EXPECT_NE(after->document(), before->document());
+  after->begin();
   EXPECT_EQ(game_thread_.tick(), 3u);
   EXPECT_EQ(Waiter(*before).serve().body, "document 2");
   EXPECT_EQ(Waiter(*import).serve().body, "imported");
@@ -260,9 +270,11 @@ TEST_F(Bridge, SharedJobsAreJoinedOnlyWhileWaiting) {
     release.get_future().wait();
     return [] { return http::Response{200, "running"}; };
   });
+  running->begin();
   std::future<std::size_t> ticking = game_thread_.start_tick();
   started.get_future().wait();
   auto late = bridge_.post_shared(document);
+  late->begin();
   release.set_value();
   EXPECT_EQ(ticking.get(), 1u);
   EXPECT_EQ(game_thread_.tick(), 1u) << "the late request has a task of its own";
@@ -270,15 +282,50 @@ TEST_F(Bridge, SharedJobsAreJoinedOnlyWhileWaiting) {
   EXPECT_EQ(Waiter(*late).serve().body, "document 4");
 }
 
-// The one waiting request leaves (its connection reset): the job is withdrawn and never runs.
+// The server may begin a document through a request it then gives up on in the same pass (both
+// were due); the requests that share the job and still wait get their document all the same.
+TEST_F(Bridge, ADocumentBegunThroughARequestGivenUpOnReachesTheOthers) {
+  auto given_up = bridge_.post_shared(answer_with({200, "the document"}));
+  auto still_waiting = bridge_.post_shared(answer_with({200, "another"}));
+  ASSERT_EQ(given_up->document(), still_waiting->document());
+  Waiter waiter(*still_waiting);
+  const std::optional<http::SharedResponse> answer = given_up->give_up();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->status, 503);
+  given_up->begin();
+  EXPECT_EQ(game_thread_.tick(), 1u) << "the job was posted for the request still waiting";
+  EXPECT_EQ(waiter.serve().body, "the document");
+}
+
+// The one waiting request leaves (its connection reset): the job is withdrawn and never runs; left
+// before the server began it, it is never even posted. A document begun after the stop is never
+// posted either, and its request gets the 503.
 TEST_F(Bridge, AbandonedTaskNeverRuns) {
   auto job_ran = std::make_shared<std::atomic<bool>>(false);
-  auto pending = bridge_.post_shared([job_ran](GameWrapper*) -> WorkerPart {
+  const GamePart part = [job_ran](GameWrapper*) -> WorkerPart {
     job_ran->store(true);
     return [] { return http::Response{200, "{}"}; };
-  });
-  pending->abandon();
+  };
+  auto begun = bridge_.post_shared(part);
+  begun->begin();
+  begun->abandon();
   EXPECT_EQ(game_thread_.tick(), 1u);
+
+  auto never_begun = bridge_.post_shared(part);
+  never_begun->abandon();
+  never_begun->begin();
+  EXPECT_EQ(game_thread_.tick(), 0u);
+
+  auto after_stop = bridge_.post_shared(part);
+  {
+    std::lock_guard<std::mutex> hold(stop_->mutex);
+    stop_->stopped = true;
+  }
+  after_stop->begin();
+  EXPECT_EQ(game_thread_.tick(), 0u);
+  const std::optional<http::SharedResponse> answer = after_stop->give_up();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->status, 503);
   EXPECT_FALSE(job_ran->load());
 }
 

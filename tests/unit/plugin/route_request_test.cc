@@ -108,6 +108,9 @@ TEST(RouteRequest, GameRoutesRunTheirJobsOnTheGameThread) {
   {
     test_support::GameThread game_thread(*load.game);
     http::Reply presets_reply = route_request(bridge, http::Request{"GET", "/presets", ""});
+    ASSERT_NE(presets_reply.pending, nullptr);
+    EXPECT_NE(presets_reply.pending->document(), 0u) << "the presets document counts against the bound";
+    presets_reply.pending->begin();  // as the server does when a document may be read
     game_thread.tick();
     presets = answer_of(std::move(presets_reply));
     http::Reply import_reply =
