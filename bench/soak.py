@@ -29,7 +29,8 @@ The verdict, each goal on a line, exit status 0 only when all hold:
 Writes soak.png (memory, descriptors and threads, GET /status latency over time; reloads, stalls
 and inventory gaps marked; needs python3-matplotlib) and soak.csv to --out. Bounded: a fixed set of
 client threads, every socket with a time-out; it stops by itself and ends only the host it started.
-Options: --seconds (default 600), --garage FILE, --tick-ms N, --out DIR, and the intervals above.
+Options: --seconds (default 600), --garage FILE, --tick-ms N, --out DIR, the intervals above, and
+--latency-reported (scripts/test's run: the p99 is printed, not judged).
 """
 import argparse
 import multiprocessing
@@ -307,6 +308,8 @@ def main():
     parser.add_argument("--stall-ms", type=int, default=4000)
     parser.add_argument("--inventory-every", type=float, default=45)
     parser.add_argument("--burst-every", type=float, default=30)
+    parser.add_argument("--latency-reported", action="store_true",
+                        help="print the GET /status p99 without making it part of the verdict (test runs)")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     warm_up = min(300.0, args.seconds / 2)
@@ -497,7 +500,10 @@ def main():
                                           end_numbers[1] if end_numbers else "?"))
     ok &= verdict(not lost, "honest requests: %d answered, %d refused, %d lost%s" % (
         answered, refused, len(lost), "".join("\n       lost at %.1f s: %s -> %s %s" % l for l in lost[:10])))
-    ok &= verdict(p99 <= 50, "GET /status outside stalls (the probe): p50 %.1f ms, p99 %.1f ms, max %.1f ms over %d "
+    # A test run (--latency-reported) prints the figure without failing on it: a speed goal is a
+    # benchmark's, and a shared test machine's load would decide it.
+    latency_ok = p99 <= 50 or args.latency_reported
+    ok &= verdict(latency_ok, "GET /status outside stalls (the probe): p50 %.1f ms, p99 %.1f ms, max %.1f ms over %d "
                   "(goal p99 <= 50; the page clients, sharing a process with the others: p99 %.1f ms over %d)"
                   % (percentile(latencies, 50), p99, max(latencies or [float("nan")]), len(latencies),
                      percentile(page_latencies, 99), len(page_latencies)))

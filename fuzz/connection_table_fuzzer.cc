@@ -198,13 +198,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Model model[kIds];
   http::Millis now = 0;
   std::uint64_t accepted = 0;
-  std::uint64_t documents = 0;                                     // the documents named so far
+  std::uint64_t documents = 0;                                         // the documents named so far
   std::map<std::uint64_t, std::shared_ptr<const std::string>> bodies;  // each document's one body
   std::vector<std::uint64_t> ever_begun;
   // A begin order: for a request whose document waited, never begun before, given only with room.
   const auto take_begin = [&](const Order& order) {
     Model& b = model[order.id];
-    FUZZ_CHECK(order.id < kIds && waits_for_document(b) && order.begun == b.job && order.abandoned == nullptr);
+    FUZZ_CHECK(order.id < kIds && waits_for_document(b) && order.begun == b.job &&
+               order.abandoned == nullptr);
     FUZZ_CHECK(!in_flight(model, kIds, b.document));
     FUZZ_CHECK(documents_in_flight(model, kIds) < kDocuments);
     FUZZ_CHECK(std::find(ever_begun.begin(), ever_begun.end(), b.document) == ever_begun.end());
@@ -236,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(table.add(id, now) == could);
         if (could) {
           for (const Order& order : table.take_orders()) {  // the eviction, if any
-            if (order.kind == Order::begin) {  // the evicted answer released its document
+            if (order.kind == Order::begin) {               // the evicted answer released its document
               take_begin(order);
               continue;
             }
@@ -304,8 +305,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t which = in.byte() % 3;
             bool latest_waits = false;
             for (const Model& o : model) {
-              latest_waits = latest_waits ||
-                             (o.open && o.phase == Phase::awaiting_game && documents != 0 && o.document == documents);
+              latest_waits = latest_waits || (o.open && o.phase == Phase::awaiting_game && documents != 0 &&
+                                              o.document == documents);
             }
             c.document = which == 0 ? 0 : which == 1 && latest_waits ? documents : ++documents;
             c.begun = c.document == 0;

@@ -205,9 +205,8 @@ std::size_t ConnectionTable::held_bytes() const {
 }
 
 bool ConnectionTable::someone_waits_for_a_document() const {
-  return std::any_of(connections_.begin(), connections_.end(), [](const Connection& c) {
-    return c.phase == Phase::awaiting_game && !c.begun;
-  });
+  return std::any_of(connections_.begin(), connections_.end(),
+                     [](const Connection& c) { return c.phase == Phase::awaiting_game && !c.begun; });
 }
 
 // The document whose answers may be let go first: held by answers alone (none of its requests still
@@ -352,7 +351,8 @@ void ConnectionTable::expire(Millis now) {
   // A request waits for a document while as many as allowed are in flight: the answers of the
   // oldest one that had their fair chance are let go, so that slow readers cannot keep documents
   // from honest requests for ever.
-  while (someone_waits_for_a_document() && documents_in_flight() >= std::max<std::size_t>(limits_.documents, 1)) {
+  while (someone_waits_for_a_document() &&
+         documents_in_flight() >= std::max<std::size_t>(limits_.documents, 1)) {
     const auto oldest = oldest_releasable();
     if (!oldest || oldest->first + limits_.document_fair_chance > now) break;
     std::vector<ConnectionId> holders;
@@ -382,7 +382,8 @@ std::optional<Millis> ConnectionTable::next_deadline() const {
     if (d == kNever) continue;
     if (!earliest || d < *earliest) earliest = d;
   }
-  if (someone_waits_for_a_document() && documents_in_flight() >= std::max<std::size_t>(limits_.documents, 1)) {
+  if (someone_waits_for_a_document() &&
+      documents_in_flight() >= std::max<std::size_t>(limits_.documents, 1)) {
     if (const auto oldest = oldest_releasable()) {
       const Millis d = oldest->first + limits_.document_fair_chance;
       if (!earliest || d < *earliest) earliest = d;

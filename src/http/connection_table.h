@@ -201,11 +201,11 @@ class ConnectionTable {
     std::size_t dropped = 0;                  // bytes dropped after the request was complete
     Millis tried_at = kNever;                 // the latest read tried, if any
     bool input_ended = false;
-    bool quiet_check = false;  // a close_if_quiet is outstanding
-    bool too_large = false;    // the answer is the 413
-    std::uint64_t document = 0;  // awaiting the game or writing: the large document, if any
-    bool begun = false;          // awaiting the game: its document is in flight
-    Millis answered_at = kNever; // writing: when the answer was handed over
+    bool quiet_check = false;     // a close_if_quiet is outstanding
+    bool too_large = false;       // the answer is the 413
+    std::uint64_t document = 0;   // awaiting the game or writing: the large document, if any
+    bool begun = false;           // awaiting the game: its document is in flight
+    Millis answered_at = kNever;  // writing: when the answer was handed over
   };
 
   Connection* find(ConnectionId id);

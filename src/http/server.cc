@@ -292,7 +292,8 @@ void Server::answer_complete() {
         gate_request(table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
     if (outcome.pending) {
       const Millis limit = now_ms() + outcome.pending->time_limit_ms();
-      table_.park(*connection, outcome.pending, std::move(outcome.origin), limit, outcome.pending->document());
+      table_.park(*connection, outcome.pending, std::move(outcome.origin), limit,
+                  outcome.pending->document());
       outcome.pending->notify_when_done([line = wake_line_] { line->wake(); });
       continue;
     }

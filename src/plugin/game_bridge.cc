@@ -42,7 +42,8 @@ namespace {
 
 // Puts the job's game part on the game thread's queue, unless the plugin has stopped or every
 // request for it gave up before it could be posted. Worker thread only.
-void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop, const std::shared_ptr<PostedJob>& job) {
+void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
+               const std::shared_ptr<PostedJob>& job) {
   if (job->posted) return;
   {
     std::lock_guard<std::mutex> hold(stop->mutex);
@@ -79,8 +80,8 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop, const
 // One request's hold on a job: what the server sees as pending work.
 class JobHandle final : public http::Pending {
  public:
-  JobHandle(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop, std::shared_ptr<PostedJob> job,
-            std::int64_t limit_ms)
+  JobHandle(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop,
+            std::shared_ptr<PostedJob> job, std::int64_t limit_ms)
       : game_(std::move(game)), stop_(std::move(stop)), job_(std::move(job)), limit_ms_(limit_ms) {}
 
   ~JobHandle() override {

@@ -172,7 +172,8 @@ TEST(ServerGameWait, ADocumentHeldByASilentReaderIsLetGoForAWaitingRequest) {
   const test_client::Reading reading = honest.get();
   const std::string expected = answer(200, std::string(size, '2'));
   EXPECT_EQ(reading.bytes.size(), expected.size()) << reading.bytes.substr(0, 200);
-  EXPECT_TRUE(reading.bytes == expected) << "the waiting request's whole answer, from a document read after it";
+  EXPECT_TRUE(reading.bytes == expected)
+      << "the waiting request's whole answer, from a document read after it";
   EXPECT_EQ(runs->load(), 2);
   const test_client::Reading held = silent.read_until_closed(2000ms);
   EXPECT_LT(held.bytes.size(), size) << "the silent reader's answer was let go";
