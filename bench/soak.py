@@ -29,6 +29,7 @@ The verdict, each goal on a line, exit status 0 only when all hold:
 Writes soak.png (memory, descriptors and threads, GET /status latency over time; reloads, stalls
 and inventory gaps marked; needs python3-matplotlib) and soak.csv to --out. Bounded: a fixed set of
 client threads, every socket with a time-out; it stops by itself and ends only the host it started.
+A program ending in .exe runs under Wine (set WINEPREFIX as for the Windows tests).
 Options: --seconds (default 600), --garage FILE, --tick-ms N, --out DIR, the intervals above, and
 --latency-reported (scripts/test's run: the p99 is printed, not judged).
 """
@@ -314,7 +315,9 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     warm_up = min(300.0, args.seconds / 2)
 
-    command = [args.program, "--data", tempfile.mkdtemp(prefix="ld-soak-")]
+    # The Windows build runs under Wine (WINEPREFIX as for its tests); /proc then reads Wine's process.
+    runner = [os.environ.get("WINE", "wine")] if args.program.endswith(".exe") else []
+    command = runner + [args.program, "--data", tempfile.mkdtemp(prefix="ld-soak-")]
     if args.garage:
         command += ["--garage", args.garage]
     if args.tick_ms:
