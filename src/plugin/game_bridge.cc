@@ -5,7 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
+
+#include "plugin/document_writer.h"
 
 namespace plugin {
 
@@ -34,16 +37,47 @@ struct PostedJob {
   WorkerPart worker_part;      // set when finished
   std::function<void()> wake;  // wakes the server's worker once finished
   std::size_t readers = 0;     // requests still waiting for this job
-  // Worker thread only: the answer, made once by the first request that asks after the finish.
+  // The answer, made once: by the document writer before the job is marked finished, or else by
+  // the first request that asks after the finish (worker thread only from then on).
   std::optional<http::SharedResponse> answer;
 };
 
 namespace {
 
+// Marks the job finished and wakes the worker. `worker_part` is what the worker still has to run;
+// empty when the answer is made.
+void finish(StopSignal& stop, PostedJob& job, WorkerPart worker_part) {
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> hold(stop.mutex);
+    job.worker_part = std::move(worker_part);
+    job.state = JobState::finished;
+    wake = job.wake;
+  }
+  if (wake) wake();
+}
+
+// On the document writer's thread: the answer from the worker part, unless nobody waits for it any
+// more. A throw is answered as the gate answers one.
+void write_answer(StopSignal& stop, PostedJob& job, WorkerPart worker_part) {
+  {
+    std::lock_guard<std::mutex> hold(stop.mutex);
+    if (stop.stopped || job.readers == 0) return;
+  }
+  try {
+    job.answer = shared(worker_part());
+  } catch (...) {
+    job.answer = shared(http::error_response(500, "The plugin failed."));
+  }
+  worker_part = nullptr;  // what the game part copied out goes as soon as the text is written
+  finish(stop, job, nullptr);
+}
+
 // Puts the job's game part on the game thread's queue, unless the plugin has stopped or every
-// request for it gave up before it could be posted. Worker thread only.
+// request for it gave up before it could be posted. The worker part of a document goes to `writer`
+// when there is one. Worker thread only.
 void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
-               const std::shared_ptr<PostedJob>& job) {
+               const std::shared_ptr<PostedJob>& job, const std::shared_ptr<DocumentWriter>& writer) {
   if (job->posted) return;
   {
     std::lock_guard<std::mutex> hold(stop->mutex);
@@ -51,7 +85,8 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
     if (job->state != JobState::waiting) return;
   }
   job->posted = true;
-  game.Execute([stop, job, part = std::move(job->part)](GameWrapper* game_thread_game) {
+  std::shared_ptr<DocumentWriter> document_writer = job->document != 0 ? writer : nullptr;
+  game.Execute([stop, job, document_writer, part = std::move(job->part)](GameWrapper* game_thread_game) {
     {
       std::lock_guard<std::mutex> hold(stop->mutex);
       if (stop->stopped) job->state = JobState::withdrawn;
@@ -66,14 +101,16 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
       worker_part = nullptr;
     }
     if (!worker_part) worker_part = [] { return failed_inside_game(); };
-    std::function<void()> wake;
-    {
-      std::lock_guard<std::mutex> hold(stop->mutex);
-      job->worker_part = std::move(worker_part);
-      job->state = JobState::finished;
-      wake = job->wake;
+    if (document_writer) {
+      // A document's text is written on the writer's thread; the job stays started until it is.
+      std::function<void()> write = [stop, job, part = std::move(worker_part)]() mutable {
+        write_answer(*stop, *job, std::move(part));
+      };
+      if (document_writer->submit(write)) return;
+      // The writer stops only once the server has: should anyone still wait, it is told of a failure.
+      worker_part = [] { return http::error_response(500, "The plugin failed."); };
     }
-    if (wake) wake();
+    finish(*stop, *job, std::move(worker_part));
   });
 }
 
@@ -81,8 +118,12 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
 class JobHandle final : public http::Pending {
  public:
   JobHandle(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop,
-            std::shared_ptr<PostedJob> job, std::int64_t limit_ms)
-      : game_(std::move(game)), stop_(std::move(stop)), job_(std::move(job)), limit_ms_(limit_ms) {}
+            std::shared_ptr<DocumentWriter> writer, std::shared_ptr<PostedJob> job, std::int64_t limit_ms)
+      : game_(std::move(game)),
+        stop_(std::move(stop)),
+        writer_(std::move(writer)),
+        job_(std::move(job)),
+        limit_ms_(limit_ms) {}
 
   ~JobHandle() override {
     if (!done_) JobHandle::abandon();
@@ -141,7 +182,7 @@ class JobHandle final : public http::Pending {
   // the gate, so a failure to post finishes the job with the gate's 500 instead of throwing.
   void begin() override {
     try {
-      post_task(*game_, stop_, job_);
+      post_task(*game_, stop_, job_, writer_);
     } catch (...) {
       std::function<void()> wake;
       {
@@ -164,6 +205,7 @@ class JobHandle final : public http::Pending {
 
   std::shared_ptr<GameWrapper> game_;
   std::shared_ptr<StopSignal> stop_;
+  std::shared_ptr<DocumentWriter> writer_;
   std::shared_ptr<PostedJob> job_;
   std::int64_t limit_ms_;
   bool done_ = false;  // answered or abandoned: no longer counted among the readers
@@ -173,15 +215,26 @@ class JobHandle final : public http::Pending {
 
 GameBridge::GameBridge(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop,
                        std::chrono::milliseconds time_limit)
-    : game_(std::move(game)), stop_(std::move(stop)), time_limit_(time_limit) {}
+    : game_(std::move(game)), stop_(std::move(stop)), time_limit_(time_limit) {
+  try {
+    writer_ = std::make_shared<DocumentWriter>();
+  } catch (const std::system_error&) {
+    // No thread to spare: the server's worker writes documents, as it does every other answer.
+  }
+}
+
+GameBridge::~GameBridge() {
+  // Joined here, on the owner's thread: a game-thread task may hold the writer's last share.
+  if (writer_) writer_->stop();
+}
 
 std::shared_ptr<http::Pending> GameBridge::post_job(GamePart part, std::uint64_t document) {
   auto job = std::make_shared<PostedJob>();
   job->readers = 1;
   job->part = std::move(part);
   job->document = document;
-  auto handle = std::make_shared<JobHandle>(game_, stop_, job, time_limit_.count());
-  if (document == 0) post_task(*game_, stop_, job);
+  auto handle = std::make_shared<JobHandle>(game_, stop_, writer_, job, time_limit_.count());
+  if (document == 0) post_task(*game_, stop_, job, writer_);
   joinable_ = job;
   return handle;
 }
@@ -197,7 +250,7 @@ std::shared_ptr<http::Pending> GameBridge::post_shared(GamePart part) {
     std::lock_guard<std::mutex> hold(stop_->mutex);
     if (job->state == JobState::waiting && !stop_->stopped) {
       ++job->readers;
-      return std::make_shared<JobHandle>(game_, stop_, job, time_limit_.count());
+      return std::make_shared<JobHandle>(game_, stop_, writer_, job, time_limit_.count());
     }
   }
   return post_job(std::move(part), ++documents_);

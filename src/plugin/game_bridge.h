@@ -27,6 +27,7 @@ using GamePart = std::function<WorkerPart(GameWrapper*)>;
 
 // A posted job's shared state (game_bridge.cc).
 struct PostedJob;
+class DocumentWriter;
 
 // Posts jobs through GameWrapper::Execute. Every job is in one of these states: waiting (posted, not
 // started), started (its game part runs), finished (its worker part waits for the worker), or
@@ -40,8 +41,13 @@ struct PostedJob;
 class GameBridge {
  public:
   // REQUIRES: `game` and `stop` are not empty.
+  // Starts the document writer's thread (without one, documents are written by the server's worker).
   GameBridge(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop,
              std::chrono::milliseconds time_limit = kGameTimeLimit);
+  // Stops the document writer: a text under way is finished, the thread joined.
+  ~GameBridge();
+  GameBridge(const GameBridge&) = delete;
+  GameBridge& operator=(const GameBridge&) = delete;
 
   // Posts a job of its own. Catches nothing: a failure to build or post the task leaves as an
   // exception (the gate answers 500).
@@ -62,8 +68,9 @@ class GameBridge {
   std::shared_ptr<GameWrapper> game_;
   std::shared_ptr<StopSignal> stop_;
   std::chrono::milliseconds time_limit_;
-  std::weak_ptr<PostedJob> joinable_;  // the last job made, when it was made by post_shared
-  std::uint64_t documents_ = 0;        // the documents named so far
+  std::shared_ptr<DocumentWriter> writer_;  // null when its thread could not be made
+  std::weak_ptr<PostedJob> joinable_;       // the last job made, when it was made by post_shared
+  std::uint64_t documents_ = 0;             // the documents named so far
 };
 
 }  // namespace plugin

@@ -214,6 +214,42 @@ TEST(ServerGameWait, StatusStaysPromptBesideLoopingReaders) {
   EXPECT_GT(answered.load(), 0);
 }
 
+// Once, GET /status waited behind the writing of each large document (a 13-MB text took 80 ms to
+// write under Wine): the text is now written beside the worker, which goes on answering.
+TEST(ServerGameWait, StatusIsAnsweredWhileADocumentIsWritten) {
+  std::shared_ptr<plugin::GameBridge> bridge;
+  auto writing = std::make_shared<std::promise<void>>();
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  GameServer server(
+      3000ms,
+      [&bridge, writing, released](const http::Request& r) -> http::Reply {
+        if (r.path == "/status") return plugin::route_request(*bridge, r);
+        return bridge->post_shared([writing, released](GameWrapper*) -> plugin::WorkerPart {
+          return [writing, released] {
+            writing->set_value();
+            released.wait_for(10s);  // the text takes as long as the test says
+            return http::Response{200, "the document"};
+          };
+        });
+      },
+      test_support::Ticking::every_millisecond);
+  bridge = server.bridge;
+
+  auto presets = std::async(std::launch::async, [port = server.port()] {
+    return test_client::round_trip(port, request(port, "GET", "/presets"));
+  });
+  ASSERT_EQ(writing->get_future().wait_for(10s), std::future_status::ready) << "the text was never begun";
+  auto status = std::async(std::launch::async, [port = server.port()] {
+    return test_client::round_trip(port, request(port, "GET", "/status"));
+  });
+  const bool answered_while_writing = status.wait_for(5s) == std::future_status::ready;
+  release->set_value();
+  EXPECT_TRUE(answered_while_writing) << "GET /status waited for the document's text";
+  EXPECT_EQ(status.get().bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_EQ(presets.get().bytes, answer(200, "the document"));
+}
+
 // Clients that reset while their request is parked are dropped: their task is withdrawn and never
 // runs, while a request that shares the task with a client still waiting gets its answer.
 TEST(ServerGameWait, AResetWhileParkedWithdrawsTheTask) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,8 +22,15 @@ namespace {
 constexpr const char* not_found = R"({"error":"not found"})";
 
 // The answer of a reply, as the server reads it once the game thread has run the work.
+// As the server does: the answer now, or the pending work's once it wakes (a document is written
+// on a thread of its own after the game part has run).
 http::Response answer_of(http::Reply reply) {
   if (!reply.pending) return reply.response;
+  auto woken = std::make_shared<std::promise<void>>();
+  std::future<void> wake = woken->get_future();
+  reply.pending->notify_when_done([woken] { woken->set_value(); });
+  if (auto result = reply.pending->result()) return {result->status, *result->body};
+  if (wake.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {0, "no wake-up"};
   if (auto result = reply.pending->result()) return {result->status, *result->body};
   return {0, "no answer"};
 }
