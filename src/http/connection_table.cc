@@ -57,15 +57,25 @@ int ConnectionTable::eviction_rank(const Connection& c) const {
   return kKept;
 }
 
-// Within a rank the one accepted first goes; among writers, the one that has sent the fewest bytes.
-const ConnectionTable::Connection* ConnectionTable::eviction_candidate() const {
+// Within a rank the one accepted first goes; among writers, one that had its fair chance before one
+// that has not, then the one that has sent the fewest bytes.
+const ConnectionTable::Connection* ConnectionTable::eviction_candidate(Millis now) const {
+  // A writer handed its answer only just now (an honest reader of a large document whose first
+  // sends took little) has not yet had the chance to read that slow readers writing for seconds had.
+  const auto had_chance = [&](const Connection& c) { return now - c.answered_at >= limits_.fair_chance; };
   const Connection* best = nullptr;
   int best_rank = kKept;
   for (const Connection& c : connections_) {
     const int r = eviction_rank(c);
     if (r == kKept || r > best_rank) continue;
-    const bool better = best == nullptr || r < best_rank ||
-                        (r == 1 && c.count != best->count ? c.count < best->count : c.order < best->order);
+    bool better = best == nullptr || r < best_rank || c.order < best->order;
+    if (best != nullptr && r == 1 && best_rank == 1) {
+      if (had_chance(c) != had_chance(*best)) {
+        better = had_chance(c);
+      } else if (c.count != best->count) {
+        better = c.count < best->count;
+      }
+    }
     if (better) {
       best = &c;
       best_rank = r;
@@ -75,11 +85,12 @@ const ConnectionTable::Connection* ConnectionTable::eviction_candidate() const {
 }
 
 bool ConnectionTable::can_add() const {
-  return connections_.size() < limits_.max_open || eviction_candidate() != nullptr;
+  // Whether there is a candidate does not depend on the time, only which one it is.
+  return connections_.size() < limits_.max_open || eviction_candidate(0) != nullptr;
 }
 
-bool ConnectionTable::evict_one() {
-  const Connection* c = eviction_candidate();
+bool ConnectionTable::evict_one(Millis now) {
+  const Connection* c = eviction_candidate(now);
   if (c == nullptr) return false;
   close(c->id);
   return true;
@@ -87,7 +98,7 @@ bool ConnectionTable::evict_one() {
 
 bool ConnectionTable::add(ConnectionId id, Millis now) {
   if (find(id) != nullptr || !can_add()) return false;
-  if (connections_.size() >= limits_.max_open) evict_one();
+  if (connections_.size() >= limits_.max_open) evict_one(now);
   Connection c;
   c.id = id;
   c.order = accepted_++;

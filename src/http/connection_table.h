@@ -99,11 +99,12 @@ class ConnectionTable {
   bool add(ConnectionId id, Millis now);
   // Orders closed the connection whose loss costs least, so that eviction never takes an answer
   // already written nor a request that had no fair chance to arrive: first a reading connection that
-  // had its fair chance (the one accepted first); else the writer that has sent the fewest bytes;
-  // else the oldest discarding one; only then a reading connection still within its fair chance (the
-  // one accepted first). A connection never read, one whose request is with the gate or the game, is
-  // never evicted. Returns false when there is none.
-  bool evict_one();
+  // had its fair chance (the one accepted first); else a writer, first one whose answer was handed
+  // over `fair_chance` or more before `now` (the one that has sent the fewest bytes), then the one
+  // that has sent the fewest bytes; else the oldest discarding one; only then a reading connection
+  // still within its fair chance (the one accepted first). A connection never read, one whose request
+  // is with the gate or the game, is never evicted. Returns false when there is none.
+  bool evict_one(Millis now);
 
   // `id` has been read: the worker watched it through a wait that began at `at`, so whatever the
   // client had sent by then has been read. From now on it may be evicted, and once a read was tried
@@ -212,7 +213,7 @@ class ConnectionTable {
   const Connection* find(ConnectionId id) const;
   Millis deadline(const Connection& c) const;
   void close(ConnectionId id);
-  const Connection* eviction_candidate() const;
+  const Connection* eviction_candidate(Millis now) const;
   int eviction_rank(const Connection& c) const;
   void mark_tried(Connection& c, Millis at);
   void drop_input(Connection& c, std::size_t size);

@@ -428,13 +428,13 @@ TEST(ConnectionTable, EvictionTakesWhatCostsLeastFirst) {
   table.read_tried(9, 1);
 
   std::vector<ConnectionId> evicted;
-  while (table.evict_one()) {
+  while (table.evict_one(2)) {
     for (const Order& order : table.take_orders()) evicted.push_back(order.id);
   }
   EXPECT_EQ(evicted, (std::vector<ConnectionId>{2, 4, 3, 5, 1, 9}));
   EXPECT_EQ(table.open_count(), 3u) << "never read, complete and parked are kept";
   table.read_tried(6, 1);
-  EXPECT_TRUE(table.evict_one()) << "once read, it may go";
+  EXPECT_TRUE(table.evict_one(2)) << "once read, it may go";
   EXPECT_EQ(table.take_orders(), closes(6));
   // A burst of new connections cannot evict one another before any of them is read: the table stops
   // taking.
@@ -497,6 +497,37 @@ TEST(ConnectionTable, HonestClientsAreAnsweredBesideSlowReaders) {
     EXPECT_EQ(std::count(evicted.begin(), evicted.end(), honest), 0) << honest;
   }
   EXPECT_EQ(evicted.size(), 30u) << "every new connection took a reader's place";
+}
+
+// An honest reader of a large document, handed its answer only just now, has sent less than slow
+// readers that have been writing for seconds: it must not be the writer evicted for a new connection.
+TEST(ConnectionTable, AWriterWithinItsFairChanceGoesAfterWritersThatHadIt) {
+  const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+  const auto document = std::make_shared<const std::string>(1 << 20, 'd');
+  ConnectionTable table(ConnectionLimits{4});
+  const auto writer = [&](ConnectionId id, Millis at, std::size_t sent) {
+    ASSERT_TRUE(table.add(id, at));
+    table.received(id, kGet, at);
+    table.answer(id, head, document, at);
+    table.sent(id, head.size(), at);  // the head, then part of the body
+    table.sent(id, sent, at);
+  };
+  writer(1, 0, 300000);  // slow readers, writing since 0
+  writer(2, 0, 200000);
+  writer(3, 0, 400000);
+  writer(4, 3000, 1000);  // honest, its answer handed over at 3000
+  std::vector<ConnectionId> evicted;
+  for (const Millis now : {3001, 3002, 3003}) {
+    ASSERT_TRUE(table.evict_one(now));
+    for (const Order& order : table.take_orders()) evicted.push_back(order.id);
+  }
+  EXPECT_EQ(evicted, (std::vector<ConnectionId>{2, 1, 3}))
+      << "those that had their chance, fewest sent first";
+  EXPECT_EQ(table.phase(4), Phase::writing);
+  // Past its own fair chance it is a writer like the others.
+  writer(5, 3500, 900);
+  ASSERT_TRUE(table.evict_one(4000));
+  EXPECT_EQ(table.take_orders(), closes(4));
 }
 
 // A closed id is forgotten: later events for it change nothing and give no orders, and the same
