@@ -4,20 +4,21 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
 #include "http/gate_request.h"
+#include "http/mutex.h"
+#include "http/thread_annotations.h"
 
 namespace http {
 
 struct WakeLine {
-  std::mutex mutex;
-  net::Waker* waker = nullptr;  // null once the server has stopped
+  Mutex mutex;
+  net::Waker* waker GUARDED_BY(mutex) = nullptr;  // null until the worker starts and once it has stopped
 
   void wake() {
-    std::lock_guard<std::mutex> hold(mutex);
+    MutexLock hold(mutex);
     if (waker != nullptr) waker->wake();
   }
 };
@@ -79,7 +80,7 @@ Server::~Server() {
   if (worker_.joinable()) worker_.join();
   // Pending work that finishes later finds the line cut and wakes nothing.
   {
-    std::lock_guard<std::mutex> hold(wake_line_->mutex);
+    MutexLock hold(wake_line_->mutex);
     wake_line_->waker = nullptr;
   }
   // Only now, with the worker gone, are the wake-up pair, the listener and the socket library

@@ -4,20 +4,21 @@
 // the server. Raised on the host's thread; read on the worker and the game thread.
 #pragma once
 
-#include <mutex>
+#include "http/mutex.h"
+#include "http/thread_annotations.h"
 
 namespace plugin {
 
 struct StopSignal {
   // Also guards the state of every task posted with this signal, so a task that starts and a stop
   // are ordered by one lock.
-  std::mutex mutex;
-  bool stopped = false;
+  http::Mutex mutex;
+  bool stopped GUARDED_BY(mutex) = false;
 };
 
 // Sets `stopped`. Raising it twice is harmless.
 inline void raise_stop(StopSignal& signal) {
-  std::lock_guard<std::mutex> hold(signal.mutex);
+  http::MutexLock hold(signal.mutex);
   signal.stopped = true;
 }
 
