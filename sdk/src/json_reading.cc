@@ -51,6 +51,18 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
+std::string refusal(std::string_view label, const std::string& path, std::string_view what) {
+  return std::string(label) + ": " + (path.empty() ? "" : path + ": ") + std::string(what);
+}
+
+std::optional<std::string> first_unknown_key(const nlohmann::json& object,
+                                             std::initializer_list<std::string_view> keys) {
+  for (const auto& item : object.items()) {
+    if (std::find(keys.begin(), keys.end(), item.key()) == keys.end()) return item.key();
+  }
+  return std::nullopt;
+}
+
 bool json_integer_in(const nlohmann::json& value, std::int64_t low, std::int64_t high, int& out) {
   if (value.is_number_unsigned()) {
     const auto n = value.get<std::uint64_t>();

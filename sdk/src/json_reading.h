@@ -1,11 +1,14 @@
 // What the two readers of the simulated game share, the garage file's (garage_load.cc) and the presets
-// document's (presets_document_load.cc): paths of keys for messages, one-line messages, hexadecimal
-// and instance ids, and the message for text that is not JSON. Pure; any thread.
+// document's (presets_document_load.cc): paths of keys for messages, one-line messages, refusals,
+// unknown keys, hexadecimal and instance ids, and the message for text that is not JSON. Pure; any
+// thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,13 @@ namespace sim {
 // `text` on one line: control bytes (a key's "\n", a raw line break the parser quotes) become the
 // escapes JSON writes for them, so a refusal is always reported in one line.
 [[nodiscard]] std::string one_line(std::string_view text);
+
+// "LABEL: PATH: WHAT", or "LABEL: WHAT" when `path` is empty (the top of the file): a reader's refusal.
+[[nodiscard]] std::string refusal(std::string_view label, const std::string& path, std::string_view what);
+
+// The first key of `object` (in its order) that is not one of `keys`, or nothing when all are known.
+[[nodiscard]] std::optional<std::string> first_unknown_key(const nlohmann::json& object,
+                                                           std::initializer_list<std::string_view> keys);
 
 // Whether `value` is a whole JSON number from `low` to `high`; if so, it is stored in `out`.
 [[nodiscard]] bool json_integer_in(const nlohmann::json& value, std::int64_t low, std::int64_t high,

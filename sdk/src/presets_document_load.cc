@@ -109,15 +109,13 @@ class DocumentReader {
 
  private:
   bool fail(const std::string& path, std::string_view what) {
-    error_ = std::string(label_) + ": " + (path.empty() ? "" : path + ": ") + std::string(what);
+    error_ = refusal(label_, path, what);
     return false;
   }
 
   bool only_keys(const json& object, const std::string& path, std::initializer_list<std::string_view> keys) {
-    for (const auto& item : object.items()) {
-      bool known = false;
-      for (std::string_view key : keys) known = known || item.key() == key;
-      if (!known) return fail(key_path(path, item.key()), "unknown key");
+    if (const std::optional<std::string> unknown = first_unknown_key(object, keys)) {
+      return fail(key_path(path, *unknown), "unknown key");
     }
     for (std::string_view key : keys) {
       if (object.find(key) == object.end()) return fail(key_path(path, key), "missing");
