@@ -5,10 +5,11 @@
 #   scripts/lib/install-deps.sh run|quick|release|test [--list]
 #
 #   run     building and running the development host and the page: cmake, ninja, g++, nlohmann-json, node
-#   quick   run, and GoogleTest, clang-format, clang-tidy, npm, Python and curl (scripts/test --quick;
-#           scripts/check)
+#   quick   run, and GoogleTest, clang (scripts/check's lock rules), clang-format, clang-tidy, npm,
+#           Python and curl (scripts/test --quick; scripts/check)
 #   release run, and MinGW-w64 and Wine (the Windows build; scripts/release)
-#   test    quick, and clang, Google Benchmark, MinGW-w64, Wine, Chromium, Firefox ESR, and LLVM's tools
+#   test    quick, and clang's runtime libraries, Google Benchmark, MinGW-w64, Wine, Chromium, Firefox ESR,
+#           and LLVM's tools
 #           (llvm-nm and llvm-undname read the host SDK's import library for scripts/check-host-sdk)
 #   --list  print the missing packages, one line, and install nothing
 set -euo pipefail
@@ -17,9 +18,9 @@ list_only=0
 [ "${2:-}" = "--list" ] && list_only=1
 
 run_packages=(cmake ninja-build g++ nlohmann-json3-dev nodejs)
-quick_packages=(googletest libgtest-dev clang-format clang-tidy npm python3 curl)
+quick_packages=(googletest libgtest-dev clang clang-format clang-tidy npm python3 curl)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
-test_packages=(clang libclang-rt-14-dev libbenchmark-dev chromium firefox-esr llvm python3-matplotlib)
+test_packages=(libclang-rt-14-dev libbenchmark-dev chromium firefox-esr llvm python3-matplotlib)
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
   quick) packages=("${run_packages[@]}" "${quick_packages[@]}") ;;
