@@ -19,11 +19,16 @@ class CAPABILITY("mutex") Mutex : public std::mutex {
   void unlock() RELEASE() { std::mutex::unlock(); }
 };
 
-// Holds `mutex` from construction to destruction, as std::lock_guard does.
+// Holds `mutex` from construction to destruction, as std::lock_guard does; a condition_variable_any
+// may let it go while it waits.
 class SCOPED_CAPABILITY MutexLock {
  public:
   explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.lock(); }
   ~MutexLock() RELEASE() { mutex_.unlock(); }
+  // For std::condition_variable_any's wait, which lets the mutex go while it waits and takes it back
+  // before it returns; nothing else calls them.
+  void lock() ACQUIRE() { mutex_.lock(); }
+  void unlock() RELEASE() { mutex_.unlock(); }
   MutexLock(const MutexLock&) = delete;
   MutexLock& operator=(const MutexLock&) = delete;
 

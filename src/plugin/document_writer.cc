@@ -10,7 +10,7 @@ DocumentWriter::~DocumentWriter() { stop(); }
 
 bool DocumentWriter::submit(std::function<void()>& work) {
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    http::MutexLock hold(mutex_);
     if (stopping_) return false;
     work_.push_back(std::move(work));
   }
@@ -21,7 +21,7 @@ bool DocumentWriter::submit(std::function<void()>& work) {
 void DocumentWriter::stop() {
   std::deque<std::function<void()>> dropped;
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    http::MutexLock hold(mutex_);
     stopping_ = true;
     dropped.swap(work_);
   }
@@ -34,8 +34,8 @@ void DocumentWriter::run() {
   for (;;) {
     std::function<void()> next;
     {
-      std::unique_lock<std::mutex> hold(mutex_);
-      queued_.wait(hold, [this] { return stopping_ || !work_.empty(); });
+      http::MutexLock hold(mutex_);
+      while (!stopping_ && work_.empty()) queued_.wait(hold);
       if (stopping_) return;
       next = std::move(work_.front());
       work_.pop_front();

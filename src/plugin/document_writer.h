@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "http/mutex.h"
+#include "http/thread_annotations.h"
 
 namespace plugin {
 
@@ -33,10 +35,10 @@ class DocumentWriter {
  private:
   void run();
 
-  std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<std::function<void()>> work_;  // guarded by mutex_
-  bool stopping_ = false;                   // guarded by mutex_
+  http::Mutex mutex_;
+  std::condition_variable_any queued_;  // _any: it waits on an http::MutexLock
+  std::deque<std::function<void()>> work_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 
