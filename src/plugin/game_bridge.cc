@@ -27,16 +27,19 @@ enum class JobState { waiting, started, finished, withdrawn };
 }  // namespace
 
 struct PostedJob {
+  explicit PostedJob(std::shared_ptr<StopSignal> stop_signal) : stop(std::move(stop_signal)) {}
+
+  const std::shared_ptr<StopSignal> stop;  // its mutex guards the fields so marked
   // Worker thread only: the game part until the job is posted (a shared job waits for the server's
   // begin), and the document it reads (0 for a job posted at once).
   GamePart part;
   bool posted = false;
   std::uint64_t document = 0;
   // Guarded by the stop signal's mutex.
-  JobState state = JobState::waiting;
-  WorkerPart worker_part;      // set when finished
-  std::function<void()> wake;  // wakes the server's worker once finished
-  std::size_t readers = 0;     // requests still waiting for this job
+  JobState state GUARDED_BY(stop->mutex) = JobState::waiting;
+  WorkerPart worker_part GUARDED_BY(stop->mutex);      // set when finished
+  std::function<void()> wake GUARDED_BY(stop->mutex);  // wakes the server's worker once finished
+  std::size_t readers GUARDED_BY(stop->mutex) = 1;     // requests still waiting for this job
   // The answer, made once: by the document writer before the job is marked finished, or else by
   // the first request that asks after the finish (worker thread only from then on).
   std::optional<http::SharedResponse> answer;
@@ -46,10 +49,10 @@ namespace {
 
 // Marks the job finished and wakes the worker. `worker_part` is what the worker still has to run;
 // empty when the answer is made.
-void finish(StopSignal& stop, PostedJob& job, WorkerPart worker_part) {
+void finish(PostedJob& job, WorkerPart worker_part) {
   std::function<void()> wake;
   {
-    std::lock_guard<std::mutex> hold(stop.mutex);
+    http::MutexLock hold(job.stop->mutex);
     job.worker_part = std::move(worker_part);
     job.state = JobState::finished;
     wake = job.wake;
@@ -59,10 +62,10 @@ void finish(StopSignal& stop, PostedJob& job, WorkerPart worker_part) {
 
 // On the document writer's thread: the answer from the worker part, unless nobody waits for it any
 // more. A throw is answered as the gate answers one.
-void write_answer(StopSignal& stop, PostedJob& job, WorkerPart worker_part) {
+void write_answer(PostedJob& job, WorkerPart worker_part) {
   {
-    std::lock_guard<std::mutex> hold(stop.mutex);
-    if (stop.stopped || job.readers == 0) return;
+    http::MutexLock hold(job.stop->mutex);
+    if (job.stop->stopped || job.readers == 0) return;
   }
   try {
     job.answer = shared(worker_part());
@@ -70,7 +73,7 @@ void write_answer(StopSignal& stop, PostedJob& job, WorkerPart worker_part) {
     job.answer = shared(http::error_response(500, "The plugin failed."));
   }
   worker_part = nullptr;  // what the game part copied out goes as soon as the text is written
-  finish(stop, job, nullptr);
+  finish(job, nullptr);
 }
 
 // Puts the job's game part on the game thread's queue, unless the plugin has stopped or every
@@ -80,16 +83,16 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
                const std::shared_ptr<PostedJob>& job, const std::shared_ptr<DocumentWriter>& writer) {
   if (job->posted) return;
   {
-    std::lock_guard<std::mutex> hold(stop->mutex);
-    if (stop->stopped && job->state == JobState::waiting) job->state = JobState::withdrawn;
+    http::MutexLock hold(job->stop->mutex);
+    if (job->stop->stopped && job->state == JobState::waiting) job->state = JobState::withdrawn;
     if (job->state != JobState::waiting) return;
   }
   job->posted = true;
   std::shared_ptr<DocumentWriter> document_writer = job->document != 0 ? writer : nullptr;
   game.Execute([stop, job, document_writer, part = std::move(job->part)](GameWrapper* game_thread_game) {
     {
-      std::lock_guard<std::mutex> hold(stop->mutex);
-      if (stop->stopped) job->state = JobState::withdrawn;
+      http::MutexLock hold(job->stop->mutex);
+      if (job->stop->stopped) job->state = JobState::withdrawn;
       if (job->state != JobState::waiting) return;  // withdrawn: its requests were answered 503
       job->state = JobState::started;
     }
@@ -103,14 +106,14 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
     if (!worker_part) worker_part = [] { return failed_inside_game(); };
     if (document_writer) {
       // A document's text is written on the writer's thread; the job stays started until it is.
-      std::function<void()> write = [stop, job, part = std::move(worker_part)]() mutable {
-        write_answer(*stop, *job, std::move(part));
+      std::function<void()> write = [job, part = std::move(worker_part)]() mutable {
+        write_answer(*job, std::move(part));
       };
       if (document_writer->submit(write)) return;
       // The writer stops only once the server has: should anyone still wait, it is told of a failure.
       worker_part = [] { return http::error_response(500, "The plugin failed."); };
     }
-    finish(*stop, *job, std::move(worker_part));
+    finish(*job, std::move(worker_part));
   });
 }
 
@@ -134,29 +137,30 @@ class JobHandle final : public http::Pending {
   std::int64_t time_limit_ms() const override { return limit_ms_; }
 
   void notify_when_done(std::function<void()> wake) override {
-    std::lock_guard<std::mutex> hold(stop_->mutex);
+    http::MutexLock hold(job_->stop->mutex);
     job_->wake = std::move(wake);
   }
 
   std::optional<http::SharedResponse> result() override {
+    WorkerPart worker_part;
     {
-      std::lock_guard<std::mutex> hold(stop_->mutex);
+      http::MutexLock hold(job_->stop->mutex);
       if (job_->state != JobState::finished) return std::nullopt;
+      // Finished: the game thread no longer touches the job, and only the worker reads on. What the
+      // game part copied out is freed as soon as the answer is made from it.
+      if (!job_->answer) {
+        worker_part = std::move(job_->worker_part);
+        job_->worker_part = nullptr;
+      }
     }
-    // Finished: the game thread no longer touches the job, and only the worker reads on. What the
-    // game part copied out is freed as soon as the answer is made from it.
-    if (!job_->answer) {
-      WorkerPart worker_part = std::move(job_->worker_part);
-      job_->worker_part = nullptr;
-      job_->answer = shared(worker_part());
-    }
+    if (!job_->answer) job_->answer = shared(worker_part());
     leave();
     return job_->answer;
   }
 
   std::optional<http::SharedResponse> give_up() override {
     {
-      std::lock_guard<std::mutex> hold(stop_->mutex);
+      http::MutexLock hold(job_->stop->mutex);
       if (job_->state == JobState::started) return std::nullopt;
       if (job_->state != JobState::finished) {
         if (--job_->readers == 0) job_->state = JobState::withdrawn;
@@ -169,7 +173,7 @@ class JobHandle final : public http::Pending {
 
   void abandon() override {
     if (done_) return;
-    std::lock_guard<std::mutex> hold(stop_->mutex);
+    http::MutexLock hold(job_->stop->mutex);
     done_ = true;
     if (--job_->readers == 0 && job_->state == JobState::waiting) job_->state = JobState::withdrawn;
   }
@@ -186,7 +190,7 @@ class JobHandle final : public http::Pending {
     } catch (...) {
       std::function<void()> wake;
       {
-        std::lock_guard<std::mutex> hold(stop_->mutex);
+        http::MutexLock hold(job_->stop->mutex);
         if (job_->state != JobState::waiting) return;
         job_->worker_part = [] { return http::error_response(500, "The plugin failed."); };
         job_->state = JobState::finished;
@@ -198,7 +202,7 @@ class JobHandle final : public http::Pending {
 
  private:
   void leave() {
-    std::lock_guard<std::mutex> hold(stop_->mutex);
+    http::MutexLock hold(job_->stop->mutex);
     if (!done_) --job_->readers;
     done_ = true;
   }
@@ -229,8 +233,7 @@ GameBridge::~GameBridge() {
 }
 
 std::shared_ptr<http::Pending> GameBridge::post_job(GamePart part, std::uint64_t document) {
-  auto job = std::make_shared<PostedJob>();
-  job->readers = 1;
+  auto job = std::make_shared<PostedJob>(stop_);
   job->part = std::move(part);
   job->document = document;
   auto handle = std::make_shared<JobHandle>(game_, stop_, writer_, job, time_limit_.count());
@@ -247,8 +250,8 @@ std::shared_ptr<http::Pending> GameBridge::post(GamePart part) {
 
 std::shared_ptr<http::Pending> GameBridge::post_shared(GamePart part) {
   if (const std::shared_ptr<PostedJob> job = joinable_.lock()) {
-    std::lock_guard<std::mutex> hold(stop_->mutex);
-    if (job->state == JobState::waiting && !stop_->stopped) {
+    http::MutexLock hold(job->stop->mutex);
+    if (job->state == JobState::waiting && !job->stop->stopped) {
       ++job->readers;
       return std::make_shared<JobHandle>(game_, stop_, writer_, job, time_limit_.count());
     }
