@@ -52,7 +52,8 @@ describe('the plugin beside a page that probes it', { timeout: 5 * 60 * 1000 }, 
         })();
       }
     }, PLUGIN);
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    // Every loop is running once each has been denied (or answered) a few times.
+    await prober.waitForFunction(() => window.probes.denied + window.probes.answered >= 6 * 3);
 
     // Every call the allowed page makes to the plugin, with its outcome.
     const page = await fx.new_page();
