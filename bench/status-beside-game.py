@@ -7,7 +7,13 @@ Two cases, each run RUNS times (median and spread printed at the end):
 Run it inside its own network namespace (it binds 127.0.0.1:45163):
 
     unshare -n bash -c 'ip link set lo up; bench/status-beside-game.py build/release/liverydock-host 3'
+
+Options: --case stall|looping runs one case only; --garage FILE loads that garage instead of the
+sample (the 13-MB document: make_garage --owned 5000 --presets 1000 --slots 30); --readers N loops
+with N clients instead of 20. The Windows host runs under Wine when the program ends in .exe
+(WINEPREFIX as for its tests).
 """
+import argparse
 import socket
 import statistics
 import subprocess
@@ -42,8 +48,13 @@ def percentile(values, p):
     return values[min(len(values) - 1, int(len(values) * p))]
 
 
-def start_host(program):
-    host = subprocess.Popen([program, "--data", tempfile.mkdtemp(prefix="liverydock-bench-")],
+def start_host(program, garage=None):
+    command = [program, "--data", tempfile.mkdtemp(prefix="liverydock-bench-")]
+    if garage:
+        command += ["--garage", garage]
+    if program.endswith(".exe"):
+        command = ["wine"] + command
+    host = subprocess.Popen(command,
                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             text=True, bufsize=1)
     while "game running" not in host.stderr.readline():
@@ -58,8 +69,8 @@ def stop_host(host):
     host.wait(timeout=30)
 
 
-def stall_case(program):
-    host = start_host(program)
+def stall_case(program, garage, readers):
+    host = start_host(program, garage)
     try:
         host.stdin.write("sim stall 12000\n")
         host.stdin.flush()
@@ -82,8 +93,8 @@ def stall_case(program):
         stop_host(host)
 
 
-def looping_case(program):
-    host = start_host(program)
+def looping_case(program, garage, readers):
+    host = start_host(program, garage)
     try:
         stop = threading.Event()
         counts = []
@@ -94,7 +105,7 @@ def looping_case(program):
                 n += round_trip("GET", "/presets")[1] == 200
             counts.append(n)
 
-        threads = [threading.Thread(target=reader) for _ in range(20)]
+        threads = [threading.Thread(target=reader) for _ in range(readers)]
         for t in threads:
             t.start()
         time.sleep(0.5)
@@ -112,20 +123,25 @@ def looping_case(program):
 
 
 def main():
-    program = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    results = {"stall": [], "looping": []}
-    for run in range(runs):
-        status, presets = stall_case(program)
-        results["stall"].append(percentile(status, 0.99) * 1000)
-        print("stall   run %d: status p50 %.1f ms p99 %.1f ms max %.1f ms (%d); presets (s, status): %s"
-              % (run, percentile(status, 0.5) * 1000, percentile(status, 0.99) * 1000,
-                 max(status) * 1000, len(status), presets), flush=True)
-        status, answered = looping_case(program)
-        results["looping"].append(percentile(status, 0.99) * 1000)
-        print("looping run %d: status p50 %.1f ms p99 %.1f ms max %.1f ms (%d); presets answered 200: %d"
-              % (run, percentile(status, 0.5) * 1000, percentile(status, 0.99) * 1000,
-                 max(status) * 1000, len(status), answered), flush=True)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("runs", type=int, nargs="?", default=3)
+    parser.add_argument("--case", choices=["stall", "looping"])
+    parser.add_argument("--garage")
+    parser.add_argument("--readers", type=int, default=20)
+    args = parser.parse_args()
+    cases = {"stall": stall_case, "looping": looping_case}
+    if args.case:
+        cases = {args.case: cases[args.case]}
+    results = {name: [] for name in cases}
+    for run in range(args.runs):
+        for name, case in cases.items():
+            status, presets = case(args.program, args.garage, args.readers)
+            results[name].append(percentile(status, 0.99) * 1000)
+            what = "presets (s, status)" if name == "stall" else "presets answered 200"
+            print("%-7s run %d: status p50 %.1f ms p99 %.1f ms max %.1f ms (%d); %s: %s"
+                  % (name, run, percentile(status, 0.5) * 1000, percentile(status, 0.99) * 1000,
+                     max(status) * 1000, len(status), what, presets), flush=True)
     for name, values in results.items():
         print("%-8s status p99: median %.1f ms [%.1f-%.1f]"
               % (name, statistics.median(values), min(values), max(values)))

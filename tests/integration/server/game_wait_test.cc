@@ -214,8 +214,9 @@ TEST(ServerGameWait, StatusStaysPromptBesideLoopingReaders) {
   EXPECT_GT(answered.load(), 0);
 }
 
-// Once, GET /status waited behind the writing of each large document (a 13-MB text took 80 ms to
-// write under Wine): the text is now written beside the worker, which goes on answering.
+// Once, GET /status waited while the worker wrote each large document's text (under Wine, beside a
+// client looping GET /presets of a 13-MB document, for 82 ms at the median): the text is now written
+// beside the worker, which goes on answering.
 TEST(ServerGameWait, StatusIsAnsweredWhileADocumentIsWritten) {
   std::shared_ptr<plugin::GameBridge> bridge;
   auto writing = std::make_shared<std::promise<void>>();
