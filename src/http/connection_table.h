@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "http/clock.h"
 #include "http/handler.h"
 #include "http/refusal_counts.h"
 
 namespace http {
 
 using ConnectionId = std::uintptr_t;  // the socket handle; unique among open connections
-using Millis = std::int64_t;          // a monotonic clock in milliseconds
 
 inline constexpr Millis kNever = std::numeric_limits<Millis>::max();
 
@@ -44,9 +44,6 @@ struct ConnectionLimits {
   // A document's answers are let go, for a request that waits for a document, only once every one of
   // them has been writing this long: ample for an honest client to read the largest one.
   Millis document_fair_chance = 2000;
-  // The listener's (not the table's): connections the system holds before the worker accepts them;
-  // 0 asks for the platform's maximum.
-  int listen_backlog = 0;
 };
 
 enum class Phase {

@@ -33,12 +33,6 @@ constexpr Millis kListenerRest = 50;
 // Only when the wait itself fails (out of memory): not a pause any client can cause.
 constexpr auto kPauseAfterFailedWait = std::chrono::milliseconds(10);
 
-Millis now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 std::string port_taken(std::uint16_t port, int error_number) {
   return "port " + std::to_string(port) + " is taken (another game running?), error " +
          std::to_string(error_number);
@@ -47,19 +41,20 @@ std::string port_taken(std::uint16_t port, int error_number) {
 }  // namespace
 
 Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler,
-               ConnectionLimits limits)
+               ServerOptions options)
     : port_(port),
       allowed_origins_(std::move(allowed_origins)),
       handler_(std::move(handler)),
+      clock_(options.clock ? std::move(options.clock) : steady_clock()),
       wake_line_(std::make_shared<WakeLine>()),
-      table_(limits, &refusals_) {
+      table_(options.limits, &refusals_) {
   if (!sockets_.error().empty()) {
     error_ = sockets_.error();
     return;
   }
   // The worker accepts eagerly, so a deep backlog costs nothing and a burst of connects is not
   // dropped (a dropped SYN is retried only after a second).
-  listener_.emplace(port_, limits.listen_backlog > 0 ? limits.listen_backlog : net::max_backlog());
+  listener_.emplace(port_, options.listen_backlog > 0 ? options.listen_backlog : net::max_backlog());
   if (listener_->get() == net::kNoSocket) {
     error_ = port_taken(port_, listener_->error());
     return;
@@ -70,6 +65,8 @@ Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Han
     return;
   }
   wake_line_->waker = &*waker_;
+  // A clock that moves in steps wakes the worker, which then judges its deadlines at the new time.
+  clock_->on_step([line = wake_line_] { line->wake(); });
   worker_ = std::thread([this] { run(); });
 }
 
@@ -102,7 +99,7 @@ void Server::run() {
 // what its phase needs, until one is ready or the earliest deadline passes. False when the wait
 // itself failed.
 bool Server::wait(Pass& pass) {
-  pass.began = now_ms();
+  pass.began = clock_->now();
   pass.watches.clear();
   pass.watches.push_back(net::Watch{waker_->poll_handle()});
   const bool listener_resting = pass.began < listener_off_until_;
@@ -116,7 +113,7 @@ bool Server::wait(Pass& pass) {
   const int timeout_ms =
       deadline ? static_cast<int>(std::clamp<Millis>(*deadline - pass.began, 0, 1 << 30)) : -1;
   if (!net::wait_ready(pass.watches, timeout_ms)) return false;
-  pass.woke = now_ms();
+  pass.woke = clock_->now();
   return true;
 }
 
@@ -223,7 +220,7 @@ void Server::check_input(net::Socket connection) {
   } else if (n < 0) {
     table_.failed(connection);
   } else {
-    table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
+    table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), clock_->now());
     table_.checked_input(connection, false);
   }
 }
@@ -255,7 +252,7 @@ void Server::read_from(net::Socket connection) {
     table_.failed(connection);
     return;
   }
-  table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
+  table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), clock_->now());
   if (static_cast<std::size_t>(n) < sizeof chunk) {
     if (!was_drained(connection)) drained_in_pass_.push_back(connection);
   } else {
@@ -276,7 +273,7 @@ void Server::write_to(net::Socket connection) {
       table_.failed(connection);
       return;
     }
-    table_.sent(connection, static_cast<std::size_t>(n), now_ms());
+    table_.sent(connection, static_cast<std::size_t>(n), clock_->now());
     if (static_cast<std::size_t>(n) < rest.size()) return;
   }
 }
@@ -291,13 +288,13 @@ void Server::answer_complete() {
     GateOutcome outcome =
         gate_request(table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
     if (outcome.pending) {
-      const Millis limit = now_ms() + outcome.pending->time_limit_ms();
+      const Millis limit = clock_->now() + outcome.pending->time_limit_ms();
       table_.park(*connection, outcome.pending, std::move(outcome.origin), limit,
                   outcome.pending->document());
       outcome.pending->notify_when_done([line = wake_line_] { line->wake(); });
       continue;
     }
-    table_.answer(*connection, std::move(outcome.text), nullptr, now_ms());
+    table_.answer(*connection, std::move(outcome.text), nullptr, clock_->now());
     write_to(*connection);
   }
   finish_parked();
@@ -305,7 +302,7 @@ void Server::answer_complete() {
 
 void Server::answer_parked(const ParkedRequest& parked, const SharedResponse& response) {
   AnswerText text = answer_text(response, parked.origin);
-  table_.answer(parked.id, std::move(text.head), std::move(text.body), now_ms());
+  table_.answer(parked.id, std::move(text.head), std::move(text.body), clock_->now());
   write_to(parked.id);
 }
 
@@ -350,14 +347,14 @@ void Server::accept_waiting() {
             carry_out();
             continue;
           }
-          listener_off_until_ = now_ms() + kListenerRest;
+          listener_off_until_ = clock_->now() + kListenerRest;
         }
         backlog_empty = true;
         break;
       }
       ++accepts;
       just_evicted = false;
-      table_.add(accepted.socket, now_ms());
+      table_.add(accepted.socket, clock_->now());
       carry_out();
       taken.push_back(accepted.socket);
     }
