@@ -154,11 +154,13 @@ TEST(ServerGameWait, ADocumentHeldByASilentReaderIsLetGoForAWaitingRequest) {
           return [run, size] { return http::Response{200, std::string(size, static_cast<char>('0' + run))}; };
         });
       },
-      test_support::Ticking::every_millisecond, on_clock(clock, limits));
+      test_support::Ticking::by_hand, on_clock(clock, limits));
   bridge = server.bridge;
 
   Connection silent(server.port());
   ASSERT_TRUE(silent.send_text(request(server.port(), "GET", "/presets")));
+  ASSERT_TRUE(server.game_thread.wait_until_queued(1));
+  ASSERT_EQ(server.game_thread.tick(), 1u);
   // Its answer is being written: the first bytes are here, and it reads nothing more.
   ASSERT_EQ(silent.read_bytes(1, 10s).size(), 1u);
   auto honest = std::async(std::launch::async, [port = server.port()] {
@@ -167,8 +169,12 @@ TEST(ServerGameWait, ADocumentHeldByASilentReaderIsLetGoForAWaitingRequest) {
   ASSERT_TRUE(eventually([&] { return handled->load() == 2; }));
   clock->advance(1999);
   ASSERT_TRUE(settle(server.port()));
-  EXPECT_EQ(runs->load(), 1) << "a second document was read while the only one allowed was held";
+  // A document begun is a task queued for the game thread at once.
+  EXPECT_EQ(sim::queued_task_count(*server.game), 0u)
+      << "a second document was begun while the only one allowed was held";
   clock->advance(1);
+  ASSERT_TRUE(server.game_thread.wait_until_queued(1));
+  EXPECT_EQ(server.game_thread.tick(), 1u);
   const test_client::Reading reading = honest.get();
   const std::string expected = answer(200, std::string(size, '2'));
   EXPECT_EQ(reading.bytes.size(), expected.size()) << reading.bytes.substr(0, 200);
