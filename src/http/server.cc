@@ -120,7 +120,7 @@ bool Server::wait(Pass& pass) {
 // Serves what the wait found ready: the wake-up (finished jobs), each ready connection, the parked
 // requests and the deadlines, then new connections.
 void Server::serve(const Pass& pass) {
-  drained_in_pass_.clear();
+  table_.begin_pass();
   const std::size_t first_connection = pass.listening ? 2 : 1;
   // Every connection watched for input has now had a wait that saw whatever it had sent when the
   // wait began: from now on it may be evicted (see ConnectionTable::evict_one). A read right after
@@ -192,14 +192,9 @@ void Server::carry_out() {
       if (order.kind == Order::begin) {
         order.begun->begin();
       } else if (order.kind == Order::close) {
-        forget_drained(order.id);
         net::close_connection(order.id);
       } else if (order.kind == Order::shut_send) {
         net::shut_send(order.id);
-      } else if (was_drained(order.id)) {
-        // Read to its end moments ago, in this pass: a look now would find what a look then found,
-        // nothing, at the cost of a system call. A look is kept for answers that waited (the game).
-        table_.checked_input(order.id, true);
       } else {
         check_input(order.id);
       }
@@ -225,15 +220,6 @@ void Server::check_input(net::Socket connection) {
   }
 }
 
-bool Server::was_drained(net::Socket connection) const {
-  return std::find(drained_in_pass_.begin(), drained_in_pass_.end(), connection) != drained_in_pass_.end();
-}
-
-void Server::forget_drained(net::Socket connection) {
-  drained_in_pass_.erase(std::remove(drained_in_pass_.begin(), drained_in_pass_.end(), connection),
-                         drained_in_pass_.end());
-}
-
 void Server::drain_waker() {
   char bytes[64];
   while (net::receive_some(waker_->poll_handle(), bytes, sizeof bytes) > 0) {
@@ -252,14 +238,9 @@ void Server::read_from(net::Socket connection) {
     table_.failed(connection);
     return;
   }
-  table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), clock_->now());
-  if (static_cast<std::size_t>(n) < sizeof chunk) {
-    if (!was_drained(connection)) drained_in_pass_.push_back(connection);
-  } else {
-    forget_drained(connection);
-  }
-  // A 413 is written at once, as an answer from the gate is.
-  if (table_.phase(connection) == Phase::writing) write_to(connection);
+  // A read that found fewer bytes than it had room for took everything the client had sent.
+  table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), clock_->now(),
+                  static_cast<std::size_t>(n) < sizeof chunk);
 }
 
 // Sends as much of the answer as the socket takes now: the head, then a shared body.
@@ -286,7 +267,7 @@ void Server::answer_complete() {
     const auto connection = table_.next_complete();
     if (!connection) break;
     GateOutcome outcome =
-        gate_request(table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
+        gate_request(*table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
     if (outcome.pending) {
       const Millis limit = clock_->now() + outcome.pending->time_limit_ms();
       table_.park(*connection, outcome.pending, std::move(outcome.origin), limit,

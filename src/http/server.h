@@ -81,8 +81,6 @@ class Server {
   void stop();
   void carry_out();
   void check_input(net::Socket connection);
-  [[nodiscard]] bool was_drained(net::Socket connection) const;
-  void forget_drained(net::Socket connection);
   void read_from(net::Socket connection);
   void write_to(net::Socket connection);
   void answer_complete();
@@ -106,9 +104,6 @@ class Server {
   // Worker only, from start to join.
   ConnectionTable table_;
   Millis listener_off_until_ = 0;
-  // Connections whose latest read, in this pass, took everything they had sent: closing one of them
-  // in the same pass needs no further look for unread input (see carry_out).
-  std::vector<net::Socket> drained_in_pass_;
   std::thread worker_;
 };
 
