@@ -367,7 +367,10 @@ void ConnectionTable::expire(Millis now) {
     for (const Connection& c : connections_) {
       if (holds(c) && c.document == oldest->second) holders.push_back(c.id);
     }
-    for (ConnectionId id : holders) close(id);
+    for (ConnectionId id : holders) {
+      close(id);
+      count_refusal(refusals_, &RefusalCounts::let_go);
+    }
   }
 }
 

@@ -86,8 +86,9 @@ struct Interest {
 
 class ConnectionTable {
  public:
-  // `refusals`, when given, counts the requests too large and the connections that time out with a
-  // request begun or an answer unsent; it must outlive the table.
+  // `refusals`, when given, counts the requests too large, the connections that time out with a
+  // request begun or an answer unsent, and the answers let go for a request that waits for a
+  // document; it must outlive the table.
   explicit ConnectionTable(ConnectionLimits limits = {}, RefusalCounts* refusals = nullptr);
 
   // True when a new connection can be taken: there is room, or a connection that may be evicted.

@@ -183,6 +183,7 @@ TEST(ServerGameWait, ADocumentHeldByASilentReaderIsLetGoForAWaitingRequest) {
   EXPECT_EQ(runs->load(), 2);
   const test_client::Reading held = silent.read_until_closed(2000ms);
   EXPECT_LT(held.bytes.size(), size) << "the silent reader's answer was let go";
+  EXPECT_EQ(http::read_refusals(server.running->server->refusals()).let_go, 1u);
 }
 
 // Once, 20 clients looping GET /presets held GET /status at a p99 of 2.1 s.

@@ -263,7 +263,8 @@ TEST(ConnectionTable, DocumentsInFlightAreBounded) {
   ConnectionLimits limits;
   limits.documents = 1;
   limits.document_fair_chance = 200;
-  ConnectionTable table(limits);
+  RefusalCounts refusals;
+  ConnectionTable table(limits, &refusals);
   const auto park = [&](ConnectionId id, std::uint64_t document, const std::shared_ptr<Pending>& job) {
     ASSERT_TRUE(table.add(id, 0));
     table.received(id, kGet, 0);
@@ -310,6 +311,8 @@ TEST(ConnectionTable, DocumentsInFlightAreBounded) {
     EXPECT_EQ(begun(orders), std::vector<ConnectionId>{3});
   }
   EXPECT_EQ(table.held_bytes(), 0u);
+  EXPECT_EQ(refusals.let_go.load(), 1u) << "the one answer let go, and the honest one not";
+  EXPECT_EQ(refusals.timed_out.load(), 0u) << "a let-go is no time-out";
 
   // Document 11 is begun and awaits the game: a request for a third one waits however long, and
   // nothing of 11 is let go; a 503 without a body releases 11 and begins the next.
