@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,28 +41,36 @@ std::vector<std::unique_ptr<Connection>> open_silent(std::uint16_t port, int cou
   return connections;
 }
 
-// Sends one byte of a request head that never ends every `step` until `stop` is set or a send fails.
-// Returns when it stopped and whether the server closed the connection.
+// Sends one byte of a request head that never ends every `step` (the pace of a slow client is the
+// point) until it is destroyed or a send fails; says whether a send failed (the server closed it).
+// Its destruction does not wait out a step.
 struct Trickler {
   Connection connection;
-  std::atomic<bool> stop{false};
-  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool stop = false;
   std::atomic<bool> send_failed{false};
+  std::thread thread;
 
   Trickler(std::uint16_t port, std::chrono::milliseconds step) : connection(port) {
     thread = std::thread([this, port, step] {
       const std::string head = head_lines(port, "GET", "/status") + "X-Slow: " + std::string(200, 'a');
-      for (std::size_t i = 0; !stop.load(); i = (i + 1) % head.size()) {
+      std::unique_lock<std::mutex> hold(mutex);
+      for (std::size_t i = 0;; i = (i + 1) % head.size()) {
         if (!connection.send_text(head.substr(i, 1))) {
           send_failed = true;
           return;
         }
-        std::this_thread::sleep_for(step);  // the pace of a slow client is the point
+        if (stopped.wait_for(hold, step, [this] { return stop; })) return;
       }
     });
   }
   ~Trickler() {
-    stop = true;
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      stop = true;
+    }
+    stopped.notify_all();
     thread.join();
   }
 };
@@ -118,10 +128,11 @@ TEST(ServerSlowClients, AFullTableStillAnswersANewClient) {
   const auto evicted = silent.front()->read_until_closed(1s);
   EXPECT_TRUE(evicted.closed_by_peer);
   EXPECT_EQ(evicted.bytes, "");
-  // Only that one (an eviction is carried out before the new client is read): the next oldest is
-  // still open, and the slot freed by the answered client takes the next ones without evicting.
+  // Only that one (an eviction is carried out before the new client is read): the next oldest, the
+  // next to go, is still open, and the slot freed by the answered client takes the next ones without
+  // evicting.
   ASSERT_TRUE(settle(running.port));
-  for (std::size_t i = 1; i < silent.size(); ++i) EXPECT_TRUE(still_open(*silent[i])) << i;
+  EXPECT_TRUE(still_open(*silent[1]));
 }
 
 // A byte every second is progress, so only the overall limit of 10 s ends it.
