@@ -139,10 +139,10 @@ struct Run {
 };
 
 Run run_once(int backlog) {
-  http::ConnectionLimits limits;
-  limits.listen_backlog = backlog;
+  http::ServerOptions options;
+  options.listen_backlog = backlog;
   const std::uint16_t port = free_port();
-  http::Server server(port, kOrigins, status, limits);
+  http::Server server(port, kOrigins, status, options);
   if (!server.error().empty()) {
     std::fprintf(stderr, "%s\n", server.error().c_str());
     std::exit(1);

@@ -50,7 +50,7 @@ http::Response trivial_handler(const http::Request&) { return http::Response{200
 void run_gate(benchmark::State& state, const std::string& request) {
   const http::Handler handler = trivial_handler;
   for (auto _ : state) {
-    http::GateOutcome out = http::gate_request(request, facts::port, kOrigins, handler);
+    http::GateOutcome out = http::gate_request(http::read_request(request), facts::port, kOrigins, handler);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(request.size()));

@@ -6,12 +6,13 @@
 // it checks the properties: never more than the limit open; never evicted before a read attempt, nor
 // while its request is with the gate or the game, and always the one whose loss costs least (a reader
 // past its fair chance, the writer that sent least, an answer already out, a reader still within its
-// fair chance, in that order); each complete request handed to the gate once, with
-// exactly its bytes; a parked connection answered at most once, holding its own job and origin until
-// then and named due exactly when its limit has passed; its job abandoned exactly when it closes
-// unanswered; an answer written in full closed at once when the peer had ended, lingering when the
-// client may still be sending, else closed when the worker's look finds nothing unread; every answer written
-// once, in order and in full before its lingering close; no order for a closed id. Large documents:
+// fair chance, in that order); each complete request handed to the gate once, as the request reader
+// finds it in exactly its bytes (too large past 65536 of them); a parked connection answered at most once,
+// holding its own job and origin until then and named due exactly when its limit has passed; its job
+// abandoned exactly when it closes unanswered; an answer written in full closed at once when the peer had
+// ended, lingering when the client may still be sending, else closed at once when the request's last read in
+// the same pass took everything, else closed when the worker's look finds nothing unread; every answer
+// written once, in order and in full before its lingering close; no order for a closed id. Large documents:
 // never more in flight than allowed, nor more bytes held by unfinished answers than that many
 // documents (a body shared by many answers counts once); each document begun once, only while there
 // is room, and a request never left waiting for one while there is room; an answer let go for a
@@ -42,9 +43,16 @@ using http::Phase;
 constexpr ConnectionId kIds = 72;  // more than the table holds, so it fills and evicts
 constexpr std::size_t kMaxOpen = 64;
 
-// Whether the gate can answer these bytes: the request reader finds them whole or bad.
+constexpr std::size_t kLargestRequest = http::ConnectionLimits{}.largest_request;
+
+// What the server's request reader finds in these bytes.
+http::RequestRead read_as_the_server(std::string_view bytes) {
+  return http::read_request(bytes, kLargestRequest);
+}
+
+// Whether the gate can answer these bytes: the request reader finds them whole, bad or too large.
 bool ready_for_gate(std::string_view bytes) {
-  return http::read_request(bytes).outcome != http::RequestRead::Outcome::incomplete;
+  return read_as_the_server(bytes).outcome != http::RequestRead::Outcome::incomplete;
 }
 
 struct Model {
@@ -61,7 +69,8 @@ struct Model {
   http::Millis accepted_at = 0;
   http::Millis tried_at = http::kNever;  // the latest read attempt
   bool input_ended = false;
-  bool too_large = false;    // answered 413: its request was not read whole
+  bool too_large = false;    // past the size limit (answered 413): its request was not read whole
+  bool read_to_end = false;  // its latest read, in this pass, took everything
   bool quiet_check = false;  // answered in full, closed if the worker's look finds nothing unread
   int handed_to_gate = 0;
   int answers = 0;
@@ -170,8 +179,8 @@ bool evicted_before(const Model& a, const Model& b) {
   return a.order < b.order;
 }
 
-enum class Step { add, receive, fail, gate, send, clock, expire, stop, tried, end, game, due };
-constexpr int kSteps = 12;
+enum class Step { add, receive, fail, gate, send, clock, expire, stop, tried, end, game, due, pass };
+constexpr int kSteps = 13;
 
 // Gives `id` its answer: head alone, or head and a shared body.
 void give_answer(http::ConnectionTable& table, Model& m, ConnectionId id, std::string head,
@@ -252,26 +261,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
+      case Step::pass:  // the worker's wait returned: no earlier read is known to have taken everything
+        table.begin_pass();
+        for (Model& o : model) o.read_to_end = false;
+        break;
       case Step::tried:  // a read attempt that finds nothing, as the worker's look after an answer can
         table.read_tried(id, now);
         table.checked_input(id, true);
         if (m.open) mark_tried(m, now);
         break;
       case Step::receive: {
+        const bool took_everything = in.byte() % 2 == 0;
         const std::string_view bytes = fragment(in);
-        table.received(id, bytes, now);
+        table.received(id, bytes, now, took_everything);
         if (!m.open || bytes.empty()) break;
         mark_tried(m, now);
+        m.read_to_end = took_everything;
         if (m.phase == Phase::reading) {
           m.delivered += bytes;
-          if (m.delivered.size() > 65536) {
-            m.expected = too_large;
-            m.phase = Phase::writing;
-            m.too_large = true;
-            m.last_progress = now;
-            ++m.answers;
-          } else if (ready_for_gate(m.delivered)) {
+          if (ready_for_gate(m.delivered)) {
             m.phase = Phase::complete;
+            m.too_large = m.delivered.size() > kLargestRequest;
           }
         } else if (m.phase != Phase::complete) {
           m.dropped += bytes.size();
@@ -291,11 +301,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (const auto next = table.next_complete()) {
           Model& c = model[*next];
           FUZZ_CHECK(c.open && c.phase == Phase::complete && c.handed_to_gate == 0);
-          FUZZ_CHECK(table.request(*next) == c.delivered);
-          FUZZ_CHECK(c.delivered.size() <= 65536 && ready_for_gate(c.delivered));
+          const http::RequestRead* read = table.request(*next);
+          const http::RequestRead expected = read_as_the_server(c.delivered);
+          FUZZ_CHECK(read != nullptr && read->outcome == expected.outcome);
+          FUZZ_CHECK(read->request.method == expected.request.method &&
+                     read->request.path == expected.request.path &&
+                     read->request.body == expected.request.body &&
+                     read->request.headers == expected.request.headers);
+          FUZZ_CHECK(ready_for_gate(c.delivered));
+          FUZZ_CHECK(c.too_large == (expected.outcome == http::RequestRead::Outcome::too_large));
           ++c.handed_to_gate;
           const std::uint8_t how = in.byte() % 4;
-          if (how == 0) {
+          if (c.too_large) {
+            give_answer(table, c, *next, too_large, nullptr, now);  // the gate's 413
+          } else if (how == 0) {
             c.phase = Phase::awaiting_game;
             c.job = std::make_shared<HeldJob>();
             c.origin = "origin " + std::to_string(*next);
@@ -417,8 +436,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
       }
       if (order.kind == Order::close_if_quiet) {
-        // Written in full, the peer still open and nothing says it is still sending.
-        FUZZ_CHECK(step == Step::send && written_in_full && !o.input_ended && !may_send);
+        // Written in full, the peer still open, nothing says it is still sending, and no read in this
+        // pass took everything.
+        FUZZ_CHECK(step == Step::send && written_in_full && !o.input_ended && !may_send && !o.read_to_end);
         o.phase = Phase::discarding;
         o.quiet_check = true;
         continue;
@@ -433,8 +453,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Step::end:
           FUZZ_CHECK(o.phase == Phase::reading || o.phase == Phase::discarding);
           break;
-        case Step::send:  // an answer is closed only once written in full, to a peer that had ended
-          FUZZ_CHECK(o.phase == Phase::writing && o.input_ended && o.written == o.expected.size());
+        case Step::send:  // an answer is closed only once written in full, to a peer that had ended or
+                          // whose request's last read in this pass took everything it had sent
+          FUZZ_CHECK(o.phase == Phase::writing && o.written == o.expected.size() &&
+                     (o.input_ended || (!may_send && o.read_to_end)));
           break;
         case Step::gate:
           FUZZ_CHECK(o.expected.empty());
@@ -455,6 +477,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         case Step::clock:
         case Step::game:
+        case Step::pass:
         case Step::due:
           FUZZ_CHECK(false);  // none of these closes anything
       }

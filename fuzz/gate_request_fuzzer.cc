@@ -10,6 +10,7 @@
 
 #include "fuzz_check.h"
 #include "http/gate_request.h"
+#include "http/read_request.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<std::string> origins = {"https://localhost:8080", "http://127.0.0.1:8080",
                                                    "http://localhost:8080"};
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const http::GateOutcome outcome = http::gate_request(text, 45163, origins, answer_or_throw);
+  const http::GateOutcome outcome =
+      http::gate_request(http::read_request(text), 45163, origins, answer_or_throw);
   FUZZ_CHECK(outcome.pending == nullptr);  // this handler always answers at once
   check_response(outcome.text);
   return 0;

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "http/read_request.h"
-#include "http/response.h"
-
 namespace http {
 namespace {
 
@@ -121,26 +118,30 @@ void ConnectionTable::drop_input(Connection& c, std::size_t size) {
   if (c.dropped > limits_.discard_bytes) close(c.id);
 }
 
-void ConnectionTable::received(ConnectionId id, std::string_view bytes, Millis now) {
+void ConnectionTable::received(ConnectionId id, std::string_view bytes, Millis now, bool took_everything) {
   Connection* c = find(id);
   if (c == nullptr || bytes.empty()) return;
   mark_tried(*c, now);
+  c->read_to_end = took_everything;
   if (c->phase != Phase::reading) {
     if (c->phase != Phase::complete) drop_input(*c, bytes.size());
     return;
   }
   c->last_progress = now;
   c->bytes.append(bytes);
-  if (c->bytes.size() > limits_.largest_request) {
-    // Too large even if those bytes would form a whole request; no CORS headers on this answer.
-    c->bytes = format_response(413, "", error_response(413, "too large").body, "");
-    c->count = 0;
-    c->phase = Phase::writing;
+  RequestRead read = read_request(c->bytes, limits_.largest_request);
+  if (read.outcome == RequestRead::Outcome::incomplete) return;
+  c->phase = Phase::complete;
+  c->read = std::move(read);
+  if (c->read.outcome == RequestRead::Outcome::too_large) {
+    c->bytes = std::string();
     c->too_large = true;
     count_refusal(refusals_, &RefusalCounts::too_large);
-  } else if (read_request(c->bytes).outcome != RequestRead::Outcome::incomplete) {
-    c->phase = Phase::complete;
   }
+}
+
+void ConnectionTable::begin_pass() {
+  for (Connection& c : connections_) c.read_to_end = false;
 }
 
 void ConnectionTable::ended(ConnectionId id) {
@@ -164,10 +165,10 @@ std::optional<ConnectionId> ConnectionTable::next_complete() const {
   return std::nullopt;
 }
 
-std::string_view ConnectionTable::request(ConnectionId id) const {
+const RequestRead* ConnectionTable::request(ConnectionId id) const {
   const Connection* c = find(id);
-  if (c == nullptr || c->phase != Phase::complete) return {};
-  return c->bytes;
+  if (c == nullptr || c->phase != Phase::complete) return nullptr;
+  return &c->read;
 }
 
 void ConnectionTable::park(ConnectionId id, std::shared_ptr<Pending> job, std::string origin, Millis until,
@@ -175,6 +176,7 @@ void ConnectionTable::park(ConnectionId id, std::shared_ptr<Pending> job, std::s
   Connection* c = find(id);
   if (c == nullptr || c->phase != Phase::complete || job == nullptr) return;
   c->bytes = std::string();  // the request is no longer needed
+  c->read = RequestRead();
   c->phase = Phase::awaiting_game;
   c->job = std::move(job);
   c->origin = std::move(origin);
@@ -276,6 +278,7 @@ void ConnectionTable::answer(ConnectionId id, std::string head, std::shared_ptr<
   c->begun = false;
   c->answered_at = now;
   c->origin = std::string();
+  c->read = RequestRead();
   c->bytes = std::move(head);
   c->body = std::move(body);
   c->count = 0;
@@ -305,15 +308,20 @@ void ConnectionTable::sent(ConnectionId id, std::size_t count, Millis now) {
   }
   // Closing with the client's bytes unread would reset the connection and could destroy the answer
   // before the client reads it. A client that may still be sending gets a lingering close: our side
-  // shut, then what still comes dropped, for a bounded while. Any other is closed at once once the
-  // worker has seen that nothing waits to be read.
+  // shut, then what still comes dropped, for a bounded while. Any other is closed at once once it is
+  // known that nothing waits to be read: from the request's last read, when it took everything in
+  // this same pass, else from the worker's look.
+  const bool may_send = c->too_large || c->dropped > 0;
+  if (!may_send && c->read_to_end) {
+    close(id);
+    return;
+  }
   c->phase = Phase::discarding;
   c->bytes = std::string();
   c->body.reset();
   c->document = 0;
   begin_waiting();
   c->until = now + limits_.discard_time;
-  const bool may_send = c->too_large || c->dropped > 0;
   c->quiet_check = !may_send;
   orders_.push_back(Order{may_send ? Order::shut_send : Order::close_if_quiet, id});
 }
@@ -370,7 +378,10 @@ void ConnectionTable::expire(Millis now) {
     for (const Connection& c : connections_) {
       if (holds(c) && c.document == oldest->second) holders.push_back(c.id);
     }
-    for (ConnectionId id : holders) close(id);
+    for (ConnectionId id : holders) {
+      close(id);
+      count_refusal(refusals_, &RefusalCounts::let_go);
+    }
   }
 }
 

@@ -17,19 +17,20 @@
 #include <utility>
 #include <vector>
 
+#include "http/clock.h"
 #include "http/handler.h"
+#include "http/read_request.h"
 #include "http/refusal_counts.h"
 
 namespace http {
 
 using ConnectionId = std::uintptr_t;  // the socket handle; unique among open connections
-using Millis = std::int64_t;          // a monotonic clock in milliseconds
 
 inline constexpr Millis kNever = std::numeric_limits<Millis>::max();
 
 struct ConnectionLimits {
   std::size_t max_open = 64;
-  std::size_t largest_request = 65536;  // a buffer that grows past it is answered 413
+  std::size_t largest_request = 65536;  // a request that grows past it is too large (the gate's 413)
   Millis no_progress = 3000;            // reading or writing without a byte moved: closed
   Millis overall = 10000;               // from accept to a complete request
   Millis discard_time = 1000;           // after an answer, how long what still arrives is discarded
@@ -44,14 +45,11 @@ struct ConnectionLimits {
   // A document's answers are let go, for a request that waits for a document, only once every one of
   // them has been writing this long: ample for an honest client to read the largest one.
   Millis document_fair_chance = 2000;
-  // The listener's (not the table's): connections the system holds before the worker accepts them;
-  // 0 asks for the platform's maximum.
-  int listen_backlog = 0;
 };
 
 enum class Phase {
   reading,        // waiting for the rest of the request
-  complete,       // the request is whole; the gate has not answered it yet
+  complete,       // the request is whole, bad or too large; the gate has not answered it yet
   awaiting_game,  // the gate handed the request to the game thread; its answer comes later
   writing,        // the answer is being sent
   discarding,     // the answer was sent and the sending side shut; reading and dropping what arrives
@@ -60,9 +58,9 @@ enum class Phase {
 // What the worker must do to a socket. After `close` the id is no longer in the table; the close of
 // a connection still awaiting its job carries that job, which nobody waits for any more: the worker
 // abandons it. `close_if_quiet`: an answer is out and nothing says the client is still sending; the
-// worker finds out whether input waits unread (one receive, unless a read in the same pass already
-// took everything) and reports it (see checked_input). `begin`: the parked connection's document
-// may now be read: the worker begins `begun` (once per document).
+// worker finds out whether input waits unread (one receive) and reports it (see checked_input).
+// `begin`: the parked connection's document may now be read: the worker begins `begun` (once per
+// document).
 struct Order {
   enum Kind { close, shut_send, close_if_quiet, begin } kind;
   ConnectionId id;
@@ -88,8 +86,9 @@ struct Interest {
 
 class ConnectionTable {
  public:
-  // `refusals`, when given, counts the 413 answers and the connections that time out with a request
-  // begun or an answer unsent; it must outlive the table.
+  // `refusals`, when given, counts the requests too large, the connections that time out with a
+  // request begun or an answer unsent, and the answers let go for a request that waits for a
+  // document; it must outlive the table.
   explicit ConnectionTable(ConnectionLimits limits = {}, RefusalCounts* refusals = nullptr);
 
   // True when a new connection can be taken: there is room, or a connection that may be evicted.
@@ -110,10 +109,15 @@ class ConnectionTable {
   // client had sent by then has been read. From now on it may be evicted, and once a read was tried
   // `fair_chance` after its accept it goes before any answer.
   void read_tried(ConnectionId id, Millis at);
-  // Bytes read from `id` (a read tried at `now`). Reading: appended; past `largest_request` the 413 answer
-  // replaces the request, otherwise the framing may make it complete. Awaiting the game, writing or
-  // discarding: counted and dropped, and past `discard_bytes` the connection is ordered closed.
-  void received(ConnectionId id, std::string_view bytes, Millis now);
+  // Bytes read from `id` (a read tried at `now`); `took_everything`: the read took all the client had
+  // sent (it found fewer bytes than it had room for). Reading: appended, and read (read_request): past
+  // `largest_request` the request is complete as too large, whatever it holds, and its bytes are
+  // dropped; else it may be complete, or bad. Awaiting the game, writing or discarding: counted and
+  // dropped, and past `discard_bytes` the connection is ordered closed.
+  void received(ConnectionId id, std::string_view bytes, Millis now, bool took_everything = false);
+  // The worker's wait has returned: a read made before it is no longer known to have taken
+  // everything (see sent).
+  void begin_pass();
   // The peer shut its sending side. Reading or discarding: ordered closed. Awaiting the game or
   // writing: nothing more is read, and once the answer is sent it is closed without lingering.
   void ended(ConnectionId id);
@@ -122,9 +126,9 @@ class ConnectionTable {
 
   // A connection whose request is complete and not yet answered, if any.
   [[nodiscard]] std::optional<ConnectionId> next_complete() const;
-  // The request bytes of a complete connection (valid until the next call that changes the table);
-  // empty for any other id.
-  [[nodiscard]] std::string_view request(ConnectionId id) const;
+  // What the request reader found in a complete connection's bytes, for the gate (valid until the
+  // next call that changes the table); null for any other id.
+  [[nodiscard]] const RequestRead* request(ConnectionId id) const;
   // The gate handed a complete connection's request to `job` (not null), to be answered with
   // `origin`: the connection awaits it until `until`, then due_for_game names it. Ignored in other
   // phases. `document` (not 0) names the large document the job reads, shared by every request that
@@ -149,8 +153,10 @@ class ConnectionTable {
   [[nodiscard]] std::string_view unsent(ConnectionId id) const;
   // `count` bytes of `unsent(id)` were sent. Once the whole answer is: closed when the peer had
   // ended; when the client may still be sending (its request was not read whole, or bytes came
-  // after it) it lingers: ordered shut for sending, it discards what still arrives; otherwise it is
-  // ordered closed if quiet, and discards until the worker reports (checked_input).
+  // after it) it lingers: ordered shut for sending, it discards what still arrives; otherwise, when
+  // the request's last read took everything the client had sent in this same pass of the worker
+  // (see begin_pass), it is ordered closed at once: a look now would find what that read found; else
+  // it is ordered closed if quiet, and discards until the worker reports (checked_input).
   void sent(ConnectionId id, std::size_t count, Millis now);
   // The worker's look for unread input after `close_if_quiet`: with nothing unread the connection is
   // ordered closed at once; else (what was found given to `received` first) it lingers as above.
@@ -195,6 +201,7 @@ class ConnectionTable {
     Millis last_progress;
     Millis until = kNever;  // awaiting the game: its limit; discarding: the end of the discard
     std::string bytes;      // the request while reading, the answer's head while writing
+    RequestRead read;       // complete: what the request reader found
     std::shared_ptr<const std::string> body;  // the answer's shared body while writing, if any
     std::shared_ptr<Pending> job;             // what it awaits while awaiting the game
     std::string origin;                       // ... and the Origin its answer echoes
@@ -203,7 +210,8 @@ class ConnectionTable {
     Millis tried_at = kNever;                 // the latest read tried, if any
     bool input_ended = false;
     bool quiet_check = false;     // a close_if_quiet is outstanding
-    bool too_large = false;       // the answer is the 413
+    bool too_large = false;       // the request grew past its limit: the answer is the 413
+    bool read_to_end = false;     // the latest read, in this pass, took everything the client sent
     std::uint64_t document = 0;   // awaiting the game or writing: the large document, if any
     bool begun = false;           // awaiting the game: its document is in flight
     Millis answered_at = kNever;  // writing: when the answer was handed over

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "http/ascii.h"
-#include "http/read_request.h"
 
 namespace http {
 namespace {
@@ -51,11 +50,14 @@ Reply call_handler(const ParsedRequest& parsed, const Handler& handler) {
 
 }  // namespace
 
-GateOutcome gate_request(std::string_view text, std::uint16_t port,
+GateOutcome gate_request(const RequestRead& read, std::uint16_t port,
                          const std::vector<std::string>& allowed_origins, const Handler& handler,
                          RefusalCounts* refusals) {
-  // The text is all there is: a request still short of its end is as bad as a malformed one.
-  const RequestRead read = read_request(text);
+  // RFC 9110 §15.5.14: the server refuses a request larger than it is willing to process.
+  if (read.outcome == RequestRead::Outcome::too_large) {
+    return GateOutcome{refusal(413, "too large"), nullptr, ""};
+  }
+  // What was read is all there is: a request still short of its end is as bad as a malformed one.
   if (read.outcome != RequestRead::Outcome::complete) {
     return GateOutcome{refusal(400, "bad request"), nullptr, ""};
   }

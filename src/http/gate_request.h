@@ -1,5 +1,6 @@
-// The request gate: reads one complete request (read_request), holds it to the Host and Origin rules,
-// answers CORS preflights itself and hands everything else to the handler. Called by the server's
+// The request gate: takes one request as the request reader found it (whole, bad or too large), holds
+// it to the Host and Origin rules, answers CORS preflights itself and hands everything else to the
+// handler. Every answer the server writes without a handler is written here. Called by the server's
 // worker thread, one request at a time. Never throws for anything a client sends or a handler does.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "http/handler.h"
+#include "http/read_request.h"
 #include "http/refusal_counts.h"
 
 namespace http {
@@ -30,13 +32,14 @@ struct GateOutcome {
   std::string origin;                // the request's Origin, echoed by the finished answer
 };
 
-// Checks run in order on the request in `text` and the first failure decides: read_request finds it
-// complete (else 400 bad request), Host is 127.0.0.1:<port> or localhost:<port> (403 host), Origin is
+// Checks run in order on `read` and the first failure decides: the reader found the request too large
+// (413 too large; the connection table counts it, having decided it) or not complete (400 bad
+// request), Host is 127.0.0.1:<port> or localhost:<port> (403 host), Origin is
 // one of `allowed_origins` byte for byte (403 origin), OPTIONS is a preflight (204), else the
 // handler's answer (500 {"error":"The plugin failed."} when it throws anything), or its pending work
 // handed back instead of waited for. Only preflight and handler answers echo the Origin. A Host or
 // Origin refusal adds one to `refusals`, when given.
-[[nodiscard]] GateOutcome gate_request(std::string_view text, std::uint16_t port,
+[[nodiscard]] GateOutcome gate_request(const RequestRead& read, std::uint16_t port,
                                        const std::vector<std::string>& allowed_origins,
                                        const Handler& handler, RefusalCounts* refusals = nullptr);
 

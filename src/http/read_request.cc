@@ -88,7 +88,8 @@ RequestRead bad() { return RequestRead{RequestRead::Outcome::bad, 0, {}}; }
 
 }  // namespace
 
-RequestRead read_request(std::string_view bytes) {
+RequestRead read_request(std::string_view bytes, std::size_t largest) {
+  if (bytes.size() > largest) return RequestRead{RequestRead::Outcome::too_large, 0, {}};
   const auto head_end = bytes.find(kHeadEnd);
   if (head_end == std::string_view::npos) return RequestRead{};
   const std::string_view head = bytes.substr(0, head_end);

@@ -15,6 +15,9 @@ struct RefusalCounts {
   // Closed at a deadline with a request begun but not complete, or with its answer not yet taken.
   // A connection that never sent a byte (a browser's speculative connection) is not counted.
   std::atomic<std::uint64_t> timed_out{0};
+  // Answers let go unfinished, each once it had its fair chance, so that a request waiting for a
+  // large document could have one (the answers' readers were too slow to finish).
+  std::atomic<std::uint64_t> let_go{0};
 };
 
 // The counts read at one moment, as plain numbers.
@@ -23,6 +26,7 @@ struct RefusalTotals {
   std::uint64_t origin = 0;
   std::uint64_t too_large = 0;
   std::uint64_t timed_out = 0;
+  std::uint64_t let_go = 0;
 };
 
 // Adds one to `counter` of `counts`; nothing when `counts` is null (callers that count nothing).
@@ -35,7 +39,8 @@ inline void count_refusal(RefusalCounts* counts, std::atomic<std::uint64_t> Refu
 inline RefusalTotals read_refusals(const RefusalCounts& counts) {
   return RefusalTotals{
       counts.host.load(std::memory_order_relaxed), counts.origin.load(std::memory_order_relaxed),
-      counts.too_large.load(std::memory_order_relaxed), counts.timed_out.load(std::memory_order_relaxed)};
+      counts.too_large.load(std::memory_order_relaxed), counts.timed_out.load(std::memory_order_relaxed),
+      counts.let_go.load(std::memory_order_relaxed)};
 }
 
 }  // namespace http

@@ -34,12 +34,6 @@ constexpr Millis kListenerRest = 50;
 // Only when the wait itself fails (out of memory): not a pause any client can cause.
 constexpr auto kPauseAfterFailedWait = std::chrono::milliseconds(10);
 
-Millis now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 std::string port_taken(std::uint16_t port, int error_number) {
   return "port " + std::to_string(port) + " is taken (another game running?), error " +
          std::to_string(error_number);
@@ -48,19 +42,20 @@ std::string port_taken(std::uint16_t port, int error_number) {
 }  // namespace
 
 Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler,
-               ConnectionLimits limits)
+               ServerOptions options)
     : port_(port),
       allowed_origins_(std::move(allowed_origins)),
       handler_(std::move(handler)),
+      clock_(options.clock ? std::move(options.clock) : steady_clock()),
       wake_line_(std::make_shared<WakeLine>()),
-      table_(limits, &refusals_) {
+      table_(options.limits, &refusals_) {
   if (!sockets_.error().empty()) {
     error_ = sockets_.error();
     return;
   }
   // The worker accepts eagerly, so a deep backlog costs nothing and a burst of connects is not
   // dropped (a dropped SYN is retried only after a second).
-  listener_.emplace(port_, limits.listen_backlog > 0 ? limits.listen_backlog : net::max_backlog());
+  listener_.emplace(port_, options.listen_backlog > 0 ? options.listen_backlog : net::max_backlog());
   if (listener_->get() == net::kNoSocket) {
     error_ = port_taken(port_, listener_->error());
     return;
@@ -71,6 +66,8 @@ Server::Server(std::uint16_t port, std::vector<std::string> allowed_origins, Han
     return;
   }
   wake_line_->waker = &*waker_;
+  // A clock that moves in steps wakes the worker, which then judges its deadlines at the new time.
+  clock_->on_step([line = wake_line_] { line->wake(); });
   worker_ = std::thread([this] { run(); });
 }
 
@@ -103,7 +100,7 @@ void Server::run() {
 // what its phase needs, until one is ready or the earliest deadline passes. False when the wait
 // itself failed.
 bool Server::wait(Pass& pass) {
-  pass.began = now_ms();
+  pass.began = clock_->now();
   pass.watches.clear();
   pass.watches.push_back(net::Watch{waker_->poll_handle()});
   const bool listener_resting = pass.began < listener_off_until_;
@@ -117,14 +114,14 @@ bool Server::wait(Pass& pass) {
   const int timeout_ms =
       deadline ? static_cast<int>(std::clamp<Millis>(*deadline - pass.began, 0, 1 << 30)) : -1;
   if (!net::wait_ready(pass.watches, timeout_ms)) return false;
-  pass.woke = now_ms();
+  pass.woke = clock_->now();
   return true;
 }
 
 // Serves what the wait found ready: the wake-up (finished jobs), each ready connection, the parked
 // requests and the deadlines, then new connections.
 void Server::serve(const Pass& pass) {
-  drained_in_pass_.clear();
+  table_.begin_pass();
   const std::size_t first_connection = pass.listening ? 2 : 1;
   // Every connection watched for input has now had a wait that saw whatever it had sent when the
   // wait began: from now on it may be evicted (see ConnectionTable::evict_one). A read right after
@@ -196,14 +193,9 @@ void Server::carry_out() {
       if (order.kind == Order::begin) {
         order.begun->begin();
       } else if (order.kind == Order::close) {
-        forget_drained(order.id);
         net::close_connection(order.id);
       } else if (order.kind == Order::shut_send) {
         net::shut_send(order.id);
-      } else if (was_drained(order.id)) {
-        // Read to its end moments ago, in this pass: a look now would find what a look then found,
-        // nothing, at the cost of a system call. A look is kept for answers that waited (the game).
-        table_.checked_input(order.id, true);
       } else {
         check_input(order.id);
       }
@@ -224,18 +216,9 @@ void Server::check_input(net::Socket connection) {
   } else if (n < 0) {
     table_.failed(connection);
   } else {
-    table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
+    table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), clock_->now());
     table_.checked_input(connection, false);
   }
-}
-
-bool Server::was_drained(net::Socket connection) const {
-  return std::find(drained_in_pass_.begin(), drained_in_pass_.end(), connection) != drained_in_pass_.end();
-}
-
-void Server::forget_drained(net::Socket connection) {
-  drained_in_pass_.erase(std::remove(drained_in_pass_.begin(), drained_in_pass_.end(), connection),
-                         drained_in_pass_.end());
 }
 
 void Server::drain_waker() {
@@ -256,14 +239,9 @@ void Server::read_from(net::Socket connection) {
     table_.failed(connection);
     return;
   }
-  table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), now_ms());
-  if (static_cast<std::size_t>(n) < sizeof chunk) {
-    if (!was_drained(connection)) drained_in_pass_.push_back(connection);
-  } else {
-    forget_drained(connection);
-  }
-  // A 413 is written at once, as an answer from the gate is.
-  if (table_.phase(connection) == Phase::writing) write_to(connection);
+  // A read that found fewer bytes than it had room for took everything the client had sent.
+  table_.received(connection, std::string_view(chunk, static_cast<std::size_t>(n)), clock_->now(),
+                  static_cast<std::size_t>(n) < sizeof chunk);
 }
 
 // Sends as much of the answer as the socket takes now: the head, then a shared body.
@@ -277,7 +255,7 @@ void Server::write_to(net::Socket connection) {
       table_.failed(connection);
       return;
     }
-    table_.sent(connection, static_cast<std::size_t>(n), now_ms());
+    table_.sent(connection, static_cast<std::size_t>(n), clock_->now());
     if (static_cast<std::size_t>(n) < rest.size()) return;
   }
 }
@@ -290,15 +268,15 @@ void Server::answer_complete() {
     const auto connection = table_.next_complete();
     if (!connection) break;
     GateOutcome outcome =
-        gate_request(table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
+        gate_request(*table_.request(*connection), port_, allowed_origins_, handler_, &refusals_);
     if (outcome.pending) {
-      const Millis limit = now_ms() + outcome.pending->time_limit_ms();
+      const Millis limit = clock_->now() + outcome.pending->time_limit_ms();
       table_.park(*connection, outcome.pending, std::move(outcome.origin), limit,
                   outcome.pending->document());
       outcome.pending->notify_when_done([line = wake_line_] { line->wake(); });
       continue;
     }
-    table_.answer(*connection, std::move(outcome.text), nullptr, now_ms());
+    table_.answer(*connection, std::move(outcome.text), nullptr, clock_->now());
     write_to(*connection);
   }
   finish_parked();
@@ -306,7 +284,7 @@ void Server::answer_complete() {
 
 void Server::answer_parked(const ParkedRequest& parked, const SharedResponse& response) {
   AnswerText text = answer_text(response, parked.origin);
-  table_.answer(parked.id, std::move(text.head), std::move(text.body), now_ms());
+  table_.answer(parked.id, std::move(text.head), std::move(text.body), clock_->now());
   write_to(parked.id);
 }
 
@@ -351,14 +329,14 @@ void Server::accept_waiting() {
             carry_out();
             continue;
           }
-          listener_off_until_ = now_ms() + kListenerRest;
+          listener_off_until_ = clock_->now() + kListenerRest;
         }
         backlog_empty = true;
         break;
       }
       ++accepts;
       just_evicted = false;
-      table_.add(accepted.socket, now_ms());
+      table_.add(accepted.socket, clock_->now());
       carry_out();
       taken.push_back(accepted.socket);
     }

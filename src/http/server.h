@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/clock.h"
 #include "http/connection_table.h"
 #include "http/handler.h"
 #include "http/refusal_counts.h"
@@ -27,13 +28,23 @@ namespace http {
 // after. Shared by the server and every wake-up it hands out; safe on any thread.
 struct WakeLine;
 
+// How a server is set up, besides its port, its allowed origins and its handler.
+struct ServerOptions {
+  ConnectionLimits limits;  // the connection table's
+  // Connections the system holds before the worker accepts them; 0 asks for the platform's maximum.
+  int listen_backlog = 0;
+  // The server's time, for every deadline; null reads the steady clock. Tests pass a clock they
+  // advance by hand.
+  std::shared_ptr<Clock> clock;
+};
+
 class Server {
  public:
   // Starts listening on 127.0.0.1:`port` and starts the worker. Returns whatever the sockets do:
   // `error()` then tells whether the server listens. Throws std::system_error only when the worker
-  // thread cannot be created (resource unavailable). `limits` are the connection table's.
+  // thread cannot be created (resource unavailable).
   Server(std::uint16_t port, std::vector<std::string> allowed_origins, Handler handler,
-         ConnectionLimits limits = {});
+         ServerOptions options = {});
 
   // Stops: wakes the worker, lets a request being handled by the gate be answered, gives up on
   // parked requests (answered at once as their pending work says, or abandoned when it has started),
@@ -70,8 +81,6 @@ class Server {
   void stop();
   void carry_out();
   void check_input(net::Socket connection);
-  [[nodiscard]] bool was_drained(net::Socket connection) const;
-  void forget_drained(net::Socket connection);
   void read_from(net::Socket connection);
   void write_to(net::Socket connection);
   void answer_complete();
@@ -84,6 +93,7 @@ class Server {
   const std::uint16_t port_;
   const std::vector<std::string> allowed_origins_;
   const Handler handler_;
+  const std::shared_ptr<Clock> clock_;
   net::SocketLibrary sockets_;
   std::optional<net::Listener> listener_;
   std::optional<net::Waker> waker_;
@@ -94,9 +104,6 @@ class Server {
   // Worker only, from start to join.
   ConnectionTable table_;
   Millis listener_off_until_ = 0;
-  // Connections whose latest read, in this pass, took everything they had sent: closing one of them
-  // in the same pass needs no further look for unread input (see carry_out).
-  std::vector<net::Socket> drained_in_pass_;
   std::thread worker_;
 };
 

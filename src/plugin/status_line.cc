@@ -16,6 +16,7 @@ std::string status_line(const StatusFacts& facts) {
     if (name == "origin") return std::to_string(facts.refused.origin);
     if (name == "too_large") return std::to_string(facts.refused.too_large);
     if (name == "timed_out") return std::to_string(facts.refused.timed_out);
+    if (name == "let_go") return std::to_string(facts.refused.let_go);
     return "{" + std::string(name) + "}";
   };
   // One pass over the format, so a brace in a field's value (an error text) is never read as a name.

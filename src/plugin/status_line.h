@@ -20,7 +20,7 @@ inline constexpr std::string_view status_command_description =
 // The line, with each {name} replaced by its field of StatusFacts.
 inline constexpr std::string_view status_line_format =
     "Liverydock: {state}; port {port}; site {site}; version {version}; refused since load: host {host}, "
-    "origin {origin}, too large {too_large}, timed out {timed_out}";
+    "origin {origin}, too large {too_large}, timed out {timed_out}, let go {let_go}";
 
 struct StatusFacts {
   std::string state;  // "listening", or "not listening: " and the reason, as the load line says it

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pluginsdk/sim/game_control.h"
+#include "support/eventually.h"
 
 namespace test_support {
 
@@ -60,12 +61,7 @@ std::future<std::size_t> GameThread::start_tick() {
 std::size_t GameThread::tick() { return start_tick().get(); }
 
 bool GameThread::wait_until_queued(std::size_t count, std::chrono::milliseconds patience) const {
-  const auto give_up = std::chrono::steady_clock::now() + patience;
-  while (sim::queued_task_count(game_) < count) {
-    if (std::chrono::steady_clock::now() >= give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a poll of the count, not a wait for time
-  }
-  return true;
+  return eventually([&] { return sim::queued_task_count(game_) >= count; }, patience);
 }
 
 }  // namespace test_support

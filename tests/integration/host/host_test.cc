@@ -399,7 +399,7 @@ TEST_F(HostTest, StatusCommandCountsRefusalsSinceLoad) {
                                   "; version " LIVERYDOCK_PROJECT_VERSION "; refused since load: ";
   host->send("liverydock_status");
   EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s),
-            counts_line + "host 1, origin 1, too large 1, timed out 1");
+            counts_line + "host 1, origin 1, too large 1, timed out 1, let go 0");
   // The ready line and the status line: no line for any request.
   const std::string output = host->all(Stream::output);
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
@@ -408,7 +408,7 @@ TEST_F(HostTest, StatusCommandCountsRefusalsSinceLoad) {
   ASSERT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s), ready_line);
   host->send("liverydock_status");
   EXPECT_EQ(host->next_line(Stream::output, "Liverydock: ", 10s),
-            counts_line + "host 0, origin 0, too large 0, timed out 0");
+            counts_line + "host 0, origin 0, too large 0, timed out 0, let go 0");
 }
 
 TEST_F(HostTest, ConsoleCommandReportsADataFolderItCannotWriteTo) {

@@ -14,6 +14,7 @@
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
 #include "port_guard.h"
+#include "support/eventually.h"
 
 namespace plugin {
 
@@ -64,10 +65,8 @@ TEST(LiverydockLifecycle, SecondLoadAndUnloadAnswerAWaitingRequestAtOnce) {
     SCOPED_TRACE(second_load ? "second onLoad" : "onUnload");
     HttpReply reply;
     std::thread client([&reply] { reply = http_call("GET", "/presets"); });
-    const auto queued_by = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (sim::queued_task_count(*load.game) == 0 && std::chrono::steady_clock::now() < queued_by) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(test_support::eventually([&] { return sim::queued_task_count(*load.game) > 0; },
+                                         std::chrono::seconds(3)));
     ASSERT_EQ(sim::queued_task_count(*load.game), 1u);
     const auto start = std::chrono::steady_clock::now();
     if (second_load) {

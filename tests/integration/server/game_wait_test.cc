@@ -1,8 +1,9 @@
 // The server with the plugin's route table and game-thread bridge over a simulated game whose game
 // thread the test ticks by hand (a game thread that is not ticked is a stalled one): requests that
 // need the game are parked while everything else is answered at once, shared GET /presets documents,
-// a reset while parked, and a stop with parked requests. Real sockets on 127.0.0.1; time limits are
-// generous bounds on behaviour, not speed goals.
+// a reset while parked, and a stop with parked requests. Real sockets on 127.0.0.1; a document's fair
+// chance is met by advancing a test clock; the real times measured are generous bounds on
+// behaviour, not speed goals.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,8 +22,10 @@
 #include "pluginsdk/sim/game_control.h"
 #include "presets/presets_document.h"
 #include "server_fixture.h"
+#include "support/eventually.h"
 #include "support/game_thread.h"
 #include "support/garage.h"
+#include "support/manual_clock.h"
 #include "test_client.h"
 
 namespace server_test {
@@ -31,22 +34,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test_client::Connection;
+using test_support::eventually;
 
 const std::string kNoAnswer = R"({"error":"The game didn't answer."})";
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Polls `holds` (every millisecond, at most 10 s); returns whether it came to hold.
-template <typename Condition>
-bool eventually(Condition holds) {
-  const auto give_up = Clock::now() + 10s;
-  while (!holds()) {
-    if (Clock::now() >= give_up) return false;
-    std::this_thread::sleep_for(1ms);  // a poll of what the test watches, not a wait for time
-  }
-  return true;
 }
 
 // A request's pending answer as the server holds it, counting the requests the server let go of
@@ -95,13 +88,13 @@ struct GameServer {
 
   explicit GameServer(std::chrono::milliseconds limit, http::Handler handler = nullptr,
                       test_support::Ticking ticking_ = test_support::Ticking::by_hand,
-                      http::ConnectionLimits limits = {})
+                      http::ServerOptions options = {})
       : ticking(ticking_), game_thread(*game, ticking_) {
     bridge = std::make_shared<plugin::GameBridge>(handle, stop, limit);
     if (!handler) {
       handler = [bridge = bridge](const http::Request& r) { return plugin::route_request(*bridge, r); };
     }
-    running = std::make_unique<RunningServer>(std::move(handler), limits);
+    running = std::make_unique<RunningServer>(std::move(handler), std::move(options));
   }
   ~GameServer() {
     plugin::raise_stop(*stop);  // as the plugin does before it stops its server
@@ -141,34 +134,47 @@ TEST(ServerGameWait, StatusIsAnsweredAtOnceWhileTheGameThreadStalls) {
 
 // A client that asks for a large document and never reads it holds the only document allowed in
 // flight: a later request's document is not read while it does, and once the held answer has had
-// its fair chance it is let go and the later request gets a document read after it arrived.
+// its fair chance (2 s) it is let go and the later request gets a document read after it arrived.
 TEST(ServerGameWait, ADocumentHeldByASilentReaderIsLetGoForAWaitingRequest) {
   http::ConnectionLimits limits;
   limits.documents = 1;
-  limits.document_fair_chance = 300;
+  const auto clock = std::make_shared<test_support::ManualClock>();
   auto runs = std::make_shared<std::atomic<int>>(0);
+  auto handled = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<plugin::GameBridge> bridge;
   // Far more than the sockets' buffers take, so an answer nobody reads stays unfinished.
   const std::size_t size = std::size_t{32} << 20;
   GameServer server(
       3000ms,
-      [&bridge, runs, size](const http::Request&) -> http::Reply {
+      [&bridge, runs, handled, size](const http::Request& r) -> http::Reply {
+        if (r.path == "/status") return echo(r);  // what settle asks
+        ++*handled;
         return bridge->post_shared([runs, size](GameWrapper*) -> plugin::WorkerPart {
           const int run = ++*runs;
           return [run, size] { return http::Response{200, std::string(size, static_cast<char>('0' + run))}; };
         });
       },
-      test_support::Ticking::every_millisecond, limits);
+      test_support::Ticking::by_hand, on_clock(clock, limits));
   bridge = server.bridge;
 
   Connection silent(server.port());
   ASSERT_TRUE(silent.send_text(request(server.port(), "GET", "/presets")));
-  ASSERT_TRUE(eventually([&] { return runs->load() == 1; }));
+  ASSERT_TRUE(server.game_thread.wait_until_queued(1));
+  ASSERT_EQ(server.game_thread.tick(), 1u);
+  // Its answer is being written: the first bytes are here, and it reads nothing more.
+  ASSERT_EQ(silent.read_bytes(1, 10s).size(), 1u);
   auto honest = std::async(std::launch::async, [port = server.port()] {
     return test_client::round_trip(port, request(port, "GET", "/presets"));
   });
-  std::this_thread::sleep_for(150ms);  // within the held answer's fair chance
-  EXPECT_EQ(runs->load(), 1) << "a second document was read while the only one allowed was held";
+  ASSERT_TRUE(eventually([&] { return handled->load() == 2; }));
+  clock->advance(1999);
+  ASSERT_TRUE(settle(server.port()));
+  // A document begun is a task queued for the game thread at once.
+  EXPECT_EQ(sim::queued_task_count(*server.game), 0u)
+      << "a second document was begun while the only one allowed was held";
+  clock->advance(1);
+  ASSERT_TRUE(server.game_thread.wait_until_queued(1));
+  EXPECT_EQ(server.game_thread.tick(), 1u);
   const test_client::Reading reading = honest.get();
   const std::string expected = answer(200, std::string(size, '2'));
   EXPECT_EQ(reading.bytes.size(), expected.size()) << reading.bytes.substr(0, 200);
@@ -177,6 +183,7 @@ TEST(ServerGameWait, ADocumentHeldByASilentReaderIsLetGoForAWaitingRequest) {
   EXPECT_EQ(runs->load(), 2);
   const test_client::Reading held = silent.read_until_closed(2000ms);
   EXPECT_LT(held.bytes.size(), size) << "the silent reader's answer was let go";
+  EXPECT_EQ(http::read_refusals(server.running->server->refusals()).let_go, 1u);
 }
 
 // Once, 20 clients looping GET /presets held GET /status at a p99 of 2.1 s.
@@ -205,7 +212,7 @@ TEST(ServerGameWait, StatusStaysPromptBesideLoopingReaders) {
     const auto status = test_client::round_trip(server.port(), request(server.port(), "GET", "/status"));
     slowest = std::max(slowest, seconds_since(start));
     EXPECT_EQ(status.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << status.bytes;
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(10ms);  // a page's pace between its requests
   }
   stop = true;
   for (std::thread& t : readers) t.join();

@@ -27,7 +27,7 @@ constexpr int kRequestsPerClient = 500;
 bool trickle(Connection& connection, std::string_view text, std::size_t step) {
   for (std::size_t at = 0; at < text.size(); at += step) {
     if (!connection.send_text(text.substr(at, step))) return false;
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms);  // a slow client's pace is the point
   }
   return true;
 }

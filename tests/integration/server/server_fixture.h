@@ -1,12 +1,15 @@
 // A server on a free port for one test, with the request text a browser page on an allowed origin
 // would send. The server listens as soon as its constructor returns (it binds and listens before
-// it returns), so tests connect without waiting; the unique_ptr stops it when the test leaves.
+// it returns), so tests connect without waiting; the unique_ptr stops it when the test leaves. A test
+// of a deadline gives the server a test_support::ManualClock and advances it, then settles.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "http/handler.h"
@@ -19,16 +22,6 @@ inline const std::vector<std::string> kOrigins = {"https://site.test", "http://1
                                                   "http://localhost:8080"};
 inline constexpr std::string_view kOrigin = "http://localhost:8080";
 
-// Limits a tenth of the plugin's, so tests of the time limits do not wait real seconds.
-inline http::ConnectionLimits quick_limits() {
-  http::ConnectionLimits limits;
-  limits.no_progress = 300;
-  limits.overall = 1000;
-  limits.discard_time = 100;
-  limits.fair_chance = 100;
-  return limits;
-}
-
 // Answers "METHOD PATH BODY", so what reached the handler shows in the response.
 inline http::Response echo(const http::Request& r) {
   return http::Response{200, r.method + " " + r.path + " " + r.body};
@@ -38,9 +31,17 @@ struct RunningServer {
   std::uint16_t port = test_client::free_port();
   std::unique_ptr<http::Server> server;
 
-  explicit RunningServer(http::Handler handler = echo, http::ConnectionLimits limits = {})
-      : server(std::make_unique<http::Server>(port, kOrigins, std::move(handler), limits)) {}
+  explicit RunningServer(http::Handler handler = echo, http::ServerOptions options = {})
+      : server(std::make_unique<http::Server>(port, kOrigins, std::move(handler), std::move(options))) {}
 };
+
+// Options that run a server on `clock`, with `limits`.
+inline http::ServerOptions on_clock(std::shared_ptr<http::Clock> clock, http::ConnectionLimits limits = {}) {
+  http::ServerOptions options;
+  options.limits = limits;
+  options.clock = std::move(clock);
+  return options;
+}
 
 // The head of a request from an allowed page, without its final blank line.
 inline std::string head_lines(std::uint16_t port, std::string_view method, std::string_view path) {
@@ -61,4 +62,24 @@ inline std::string answer(std::int32_t status, std::string_view body) {
   return http::format_response(status, kOrigin, body, "");
 }
 
+// Returns once the worker has judged every deadline at the time its clock shows when this is called
+// (after a ManualClock's advance, say), so a test may then look at what that closed or left open.
+// Two GET /status, one after the other, each answered by a handler that echoes: the second is taken
+// by a pass of the worker that began after the first was answered and the clock was read, and each
+// pass judges the deadlines before it takes new connections. True when both were answered.
+[[nodiscard]] inline bool settle(std::uint16_t port) {
+  for (int i = 0; i < 2; ++i) {
+    if (test_client::round_trip(port, request(port, "GET", "/status")).bytes != answer(200, "GET /status "))
+      return false;
+  }
+  return true;
+}
+
+// True when the server has not closed `connection` in order: a look that waits 1 ms, for use after
+// settle, when such a close would already have arrived. (A reset also reads as open: use it where the
+// server has nothing unread, so that its close is an orderly one.)
+inline bool still_open(test_client::Connection& connection) {
+  const test_client::Reading reading = connection.read_until_closed(std::chrono::milliseconds(1));
+  return !reading.closed_by_peer && connection.connected();
+}
 }  // namespace server_test

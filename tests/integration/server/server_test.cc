@@ -1,5 +1,5 @@
-// http::Server through real sockets on 127.0.0.1: framing across sends, the size limit, time-outs,
-// a taken port, stopping, and a client that resets mid-response.
+// http::Server through real sockets on 127.0.0.1: framing across sends, the size limit, time-outs
+// (on a clock the test advances), a taken port, stopping, and a client that resets mid-response.
 #include "http/server.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 
 #include "http/response.h"
 #include "server_fixture.h"
+#include "support/eventually.h"
+#include "support/manual_clock.h"
 #include "test_client.h"
 
 namespace server_test {
@@ -90,7 +92,7 @@ TEST(Server, WaitsForTheDeclaredBody) {
     ASSERT_TRUE(client.connected());
     ASSERT_TRUE(client.send_text(head_lines(running.port, "POST", "/import") + c.length_line + "\r\n"));
     for (const std::string& part : c.body_parts) {
-      std::this_thread::sleep_for(100ms);
+      std::this_thread::sleep_for(100ms);  // a client's pace: each part arrives in a read of its own
       ASSERT_TRUE(client.send_text(part));
     }
     const auto reading = client.read_until_closed(10s);
@@ -132,42 +134,68 @@ TEST(Server, RequestsPastTheSizeLimitAreAnswered413) {
   }
 }
 
-// Clients that stop sending are closed with no answer once the no-progress limit (300 ms here, 3 s
-// in the plugin) has passed.
+// Clients that stop sending are closed with no answer once 3 s pass without a byte from them, and
+// not a moment before; a request begun and left counts as timed out, a silent connection does not.
 TEST(Server, SilentClientsAreClosedAfterTheNoProgressLimitWithoutAnAnswer) {
   struct Case {
     const char* name;
-    std::string sent;  // with "PORT" where the port goes
+    std::string sent;
   };
   const Case cases[] = {
       {"sends nothing", ""},
       {"stops mid-head", "GET /status HTTP/1.1\r\nHost: 127.0.0.1:"},
       {"stops mid-body", "POST /import HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"},
   };
-  struct Outcome {
-    test_client::Reading reading;
-    double seconds = 0;
-  };
-  std::vector<Outcome> outcomes(std::size(cases));
-  std::vector<std::thread> clients;
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    clients.emplace_back([&, i] {
-      RunningServer running(echo, quick_limits());
-      Connection client(running.port);
-      if (!client.connected() || !client.send_text(cases[i].sent)) return;
-      const auto start = Clock::now();
-      outcomes[i].reading = client.read_until_closed(10s);
-      outcomes[i].seconds = seconds_since(start);
-    });
+  const auto clock = std::make_shared<test_support::ManualClock>();
+  RunningServer running(echo, on_clock(clock));
+  std::vector<std::unique_ptr<Connection>> clients;
+  for (const Case& c : cases) {
+    clients.push_back(std::make_unique<Connection>(running.port));
+    ASSERT_TRUE(clients.back()->connected());
+    if (!c.sent.empty()) {
+      ASSERT_TRUE(clients.back()->send_text(c.sent));
+    }
   }
-  for (std::thread& t : clients) t.join();
+  // Taken (and what they sent read) before the clock moves: they were waiting ahead of these.
+  ASSERT_TRUE(settle(running.port));
+  clock->advance(2999);
+  ASSERT_TRUE(settle(running.port));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    EXPECT_TRUE(outcomes[i].reading.closed_by_peer);
-    EXPECT_EQ(outcomes[i].reading.bytes, "");
-    EXPECT_GE(outcomes[i].seconds, 0.25);
-    EXPECT_LT(outcomes[i].seconds, 2.0);
+    EXPECT_TRUE(still_open(*clients[i])) << "closed before 3 s without progress";
   }
+  clock->advance(1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto reading = clients[i]->read_until_closed(5s);
+    EXPECT_TRUE(reading.closed_by_peer);
+    EXPECT_EQ(reading.bytes, "");
+  }
+  EXPECT_EQ(http::read_refusals(running.server->refusals()).timed_out, 2u);
+}
+
+// After a 413 the server shuts its sending side and drops what still arrives for 1 s (so the sender
+// reads its answer rather than a reset), then closes.
+TEST(Server, ALingeringCloseDropsLateBytesForOneSecondThenCloses) {
+  const auto clock = std::make_shared<test_support::ManualClock>();
+  RunningServer running(echo, on_clock(clock));
+  Connection client(running.port);
+  const std::string endless_head = head_lines(running.port, "GET", "/status") + "X-Fill: ";
+  ASSERT_TRUE(client.send_text(endless_head + std::string(65537 - endless_head.size(), 'y')));
+  // The answer, then the end of the server's sending side.
+  const auto answered = client.read_until_closed(5s);
+  EXPECT_EQ(answered.bytes, kTooLarge);
+  ASSERT_TRUE(answered.closed_by_peer);
+  // Bytes sent to a closed socket are refused with a reset, which fails the next send (a receive
+  // after the server's end of sending reads that end, reset or not).
+  clock->advance(999);
+  ASSERT_TRUE(client.send_text("late"));
+  ASSERT_TRUE(settle(running.port));
+  EXPECT_TRUE(client.send_text("more")) << "reset while lingering";
+  clock->advance(1);
+  ASSERT_TRUE(settle(running.port));
+  EXPECT_TRUE(test_support::eventually([&] { return !client.send_text("later"); }))
+      << "still lingering after 1 s";
 }
 
 TEST(Server, ATakenPortIsReportedAndTheFirstServerKeepsServing) {
@@ -192,14 +220,17 @@ TEST(Server, ATakenPortIsReportedAndTheFirstServerKeepsServing) {
 TEST(Server, DestroyingAnIdleServerReturnsPromptly) {
   struct Case {
     const char* name;
-    std::chrono::milliseconds idle;
+    bool served_first;
   };
-  const Case cases[] = {{"right after the start", 0ms}, {"worker blocked in accept", 300ms}};
+  const Case cases[] = {{"right after the start", false}, {"waiting again after a request", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto server = std::make_unique<http::Server>(test_client::free_port(), kOrigins, echo);
+    const std::uint16_t port = test_client::free_port();
+    auto server = std::make_unique<http::Server>(port, kOrigins, echo);
     ASSERT_EQ(server->error(), "");
-    std::this_thread::sleep_for(c.idle);
+    if (c.served_first) {
+      ASSERT_TRUE(settle(port));
+    }
     const auto start = Clock::now();
     server.reset();
     EXPECT_LT(seconds_since(start), 0.5);
@@ -227,10 +258,12 @@ TEST(Server, ListensAgainOnItsPortRightAfterServing) {
 
 TEST(Server, DestroyingDuringARequestWaitsUntilItIsAnswered) {
   std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
   std::atomic<bool> handler_done{false};
-  auto running = std::make_unique<RunningServer>([&](const http::Request& r) {
+  auto running = std::make_unique<RunningServer>([&, released](const http::Request& r) {
     entered.set_value();
-    std::this_thread::sleep_for(500ms);
+    released.wait();
     handler_done = true;
     return echo(r);
   });
@@ -238,7 +271,11 @@ TEST(Server, DestroyingDuringARequestWaitsUntilItIsAnswered) {
   auto reply =
       std::async(std::launch::async, [port] { return round_trip(port, request(port, "GET", "/status")); });
   ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
-  running.reset();
+  auto destroyed = std::async(std::launch::async, [&running] { running.reset(); });
+  // The stop begins while the handler is held, and cannot end before it returns.
+  EXPECT_EQ(destroyed.wait_for(100ms), std::future_status::timeout);
+  release.set_value();
+  destroyed.get();
   EXPECT_TRUE(handler_done);
   const auto reading = reply.get();
   EXPECT_TRUE(reading.closed_by_peer);

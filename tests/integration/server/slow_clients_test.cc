@@ -1,19 +1,23 @@
 // Connections that send nothing, trickle, flood or never read must not hold the single worker: every
 // other client is still answered promptly, every limit closes what it should, and a stop never waits
-// for them. Real sockets on 127.0.0.1; time limits are generous bounds on behaviour, not speed goals.
+// for them. Real sockets on 127.0.0.1; the limits are met by advancing a test clock, and the real
+// times measured are generous bounds on behaviour, not speed goals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "server_fixture.h"
+#include "support/manual_clock.h"
 #include "test_client.h"
 
 namespace server_test {
@@ -29,40 +33,44 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Opens `count` connections that send nothing. Paced, so the worker can take each from the listen
-// backlog of 8 before the next arrives: a full backlog drops the client's SYN, and the retry comes
-// a second later.
+// Opens `count` connections that send nothing (the listen backlog holds them all until the worker
+// takes them).
 std::vector<std::unique_ptr<Connection>> open_silent(std::uint16_t port, int count) {
   std::vector<std::unique_ptr<Connection>> connections;
-  for (int i = 0; i < count; ++i) {
-    connections.push_back(std::make_unique<Connection>(port));
-    std::this_thread::sleep_for(5ms);
-  }
+  for (int i = 0; i < count; ++i) connections.push_back(std::make_unique<Connection>(port));
   return connections;
 }
 
-// Sends one byte of a request head that never ends every `step` until `stop` is set or a send fails.
-// Returns when it stopped and whether the server closed the connection.
+// Sends one byte of a request head that never ends every `step` (the pace of a slow client is the
+// point) until it is destroyed or a send fails; says whether a send failed (the server closed it).
+// Its destruction does not wait out a step.
 struct Trickler {
   Connection connection;
-  std::atomic<bool> stop{false};
-  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool stop = false;
   std::atomic<bool> send_failed{false};
+  std::thread thread;
 
   Trickler(std::uint16_t port, std::chrono::milliseconds step) : connection(port) {
     thread = std::thread([this, port, step] {
       const std::string head = head_lines(port, "GET", "/status") + "X-Slow: " + std::string(200, 'a');
-      for (std::size_t i = 0; !stop.load(); i = (i + 1) % head.size()) {
+      std::unique_lock<std::mutex> hold(mutex);
+      for (std::size_t i = 0;; i = (i + 1) % head.size()) {
         if (!connection.send_text(head.substr(i, 1))) {
           send_failed = true;
           return;
         }
-        std::this_thread::sleep_for(step);
+        if (stopped.wait_for(hold, step, [this] { return stop; })) return;
       }
     });
   }
   ~Trickler() {
-    stop = true;
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      stop = true;
+    }
+    stopped.notify_all();
     thread.join();
   }
 };
@@ -76,7 +84,8 @@ TEST(ServerSlowClients, ValidRequestsAreAnsweredPromptlyBesideSilentAndTrickling
     const auto silent = open_silent(running.port, 32);
     std::vector<std::unique_ptr<Trickler>> tricklers;
     for (int i = 0; i < 4; ++i) tricklers.push_back(std::make_unique<Trickler>(running.port, 500ms));
-    std::this_thread::sleep_for(100ms);  // let the server take them all
+    // Answered after every connection opened before it was taken: the worker accepts in order.
+    ASSERT_TRUE(settle(running.port));
 
     for (int i = 0; i < 500; ++i) {
       const std::string path = "/s/" + std::to_string(i);
@@ -107,56 +116,54 @@ TEST(ServerSlowClients, ValidRequestsAreAnsweredPromptlyBesideSilentAndTrickling
 }
 
 // With 64 silent connections open the table is full; a new client evicts the one that has waited
-// longest, and is answered.
+// longest, and is answered. The clock stands still, so none of them is closed for its silence.
 TEST(ServerSlowClients, AFullTableStillAnswersANewClient) {
-  RunningServer running;
-  const auto opening = Clock::now();
+  RunningServer running(echo, on_clock(std::make_shared<test_support::ManualClock>()));
   const auto silent = open_silent(running.port, 64);
-  std::this_thread::sleep_for(200ms);
-  // Otherwise the first ones would already be closed for silence, and the table not full.
-  ASSERT_LT(seconds_since(opening), 2.5) << "opening the 64 connections took too long to test";
   const auto start = Clock::now();
   const auto reading = test_client::round_trip(running.port, request(running.port, "GET", "/status"));
   EXPECT_EQ(reading.bytes, answer(200, "GET /status "));
   EXPECT_LT(seconds_since(start), 1.0);
-  // The first silent connection was the one evicted: closed without an answer, long before 3 s.
+  // The first silent connection was the one evicted: closed without an answer.
   const auto evicted = silent.front()->read_until_closed(1s);
   EXPECT_TRUE(evicted.closed_by_peer);
   EXPECT_EQ(evicted.bytes, "");
-  // Only that one: the next oldest is still open.
-  EXPECT_FALSE(silent[1]->read_until_closed(50ms).closed_by_peer);
+  // Only that one (an eviction is carried out before the new client is read): the next oldest, the
+  // next to go, is still open, and the slot freed by the answered client takes the next ones without
+  // evicting.
+  ASSERT_TRUE(settle(running.port));
+  EXPECT_TRUE(still_open(*silent[1]));
 }
 
-// A byte every 100 ms is progress, so only the overall limit (1 s here, 10 s in the plugin) ends it;
-// a stop while it trickles does not wait for it.
-TEST(ServerSlowClients, ATricklerIsClosedAtTheOverallLimitAndNeverDelaysAStop) {
-  auto cut = std::async(std::launch::async, [] {
-    RunningServer running(echo, quick_limits());
-    Connection trickled(running.port);
-    const std::string head = head_lines(running.port, "GET", "/status") + "X-Slow: ";
-    const auto start = Clock::now();
-    for (std::size_t i = 0; trickled.send_text(head.substr(i % head.size(), 1)); ++i) {
-      if (seconds_since(start) > 5) break;
-      std::this_thread::sleep_for(100ms);
-    }
-    // The server closed its side; what remains to read is nothing but the close.
-    const auto reading = trickled.read_until_closed(2s);
-    return std::make_pair(seconds_since(start), reading.bytes);
-  });
-
-  {
-    auto running = std::make_unique<RunningServer>();
-    Trickler trickler(running->port, 500ms);
-    std::this_thread::sleep_for(1200ms);
-    const auto start = Clock::now();
-    running.reset();
-    EXPECT_LT(seconds_since(start), 0.5);
+// A byte every second is progress, so only the overall limit of 10 s ends it.
+TEST(ServerSlowClients, ATricklerIsClosedAtTheOverallLimit) {
+  const auto clock = std::make_shared<test_support::ManualClock>();
+  RunningServer running(echo, on_clock(clock));
+  Connection trickled(running.port);
+  const std::string head = head_lines(running.port, "GET", "/status") + "X-Slow: ";
+  ASSERT_TRUE(settle(running.port));  // taken at the clock's start
+  for (std::size_t i = 0; i < 9; ++i) {
+    ASSERT_TRUE(trickled.send_text(head.substr(i, 1)));
+    clock->advance(1000);
   }
+  clock->advance(999);
+  ASSERT_TRUE(settle(running.port));
+  EXPECT_TRUE(still_open(trickled)) << "closed before 10 s";
+  clock->advance(1);
+  const auto reading = trickled.read_until_closed(5s);
+  EXPECT_TRUE(reading.closed_by_peer);
+  EXPECT_EQ(reading.bytes, "");
+  EXPECT_EQ(http::read_refusals(running.server->refusals()).timed_out, 1u);
+}
 
-  const auto [seconds, bytes] = cut.get();
-  EXPECT_EQ(bytes, "");
-  EXPECT_GE(seconds, 0.9);
-  EXPECT_LT(seconds, 3.0);
+// A stop while a client trickles does not wait for it.
+TEST(ServerSlowClients, ATricklerNeverDelaysAStop) {
+  auto running = std::make_unique<RunningServer>();
+  Trickler trickler(running->port, 500ms);
+  ASSERT_TRUE(settle(running->port));  // the trickler's connection was taken before these
+  const auto start = Clock::now();
+  running.reset();
+  EXPECT_LT(seconds_since(start), 0.5);
 }
 
 TEST(ServerSlowClients, AClientThatNeverReadsALargeAnswerDelaysNoOne) {

@@ -18,6 +18,7 @@
 #endif
 
 #include "server_fixture.h"
+#include "support/eventually.h"
 #include "test_client.h"
 
 namespace server_test {
@@ -64,8 +65,9 @@ TEST(ServerTableRules, ExtraBytesAfterTheRequestStillGetTheWholeAnswer) {
   ASSERT_TRUE(client.send_text(request(running.port, "GET", "/big")));
   std::string got = client.read_bytes(1, 5s);
   ASSERT_EQ(got.size(), 1u);
-  ASSERT_TRUE(client.send_text("xx"));  // arrives while the answer is still being written
-  std::this_thread::sleep_for(100ms);
+  // In the server's buffer once sent (loopback), while the answer is still being written: found by
+  // the look after the answer at the latest.
+  ASSERT_TRUE(client.send_text("xx"));
   const auto rest = client.read_until_closed(5s);
   got += rest.bytes;
   EXPECT_TRUE(rest.closed_by_peer);
@@ -79,7 +81,7 @@ TEST(ServerTableRules, AnswersThatTakeLongToReadAreNotCut) {
   const std::string big(4 * 1024 * 1024, 'h');
   http::ConnectionLimits limits;
   limits.overall = 1000;  // a tenth of the plugin's
-  RunningServer running(big_or_echo(big), limits);
+  RunningServer running(big_or_echo(big), on_clock(http::steady_clock(), limits));
   const std::string expected = answer(200, big);
   std::vector<std::future<std::string>> readers;
   for (int i = 0; i < 6; ++i) {
@@ -91,7 +93,7 @@ TEST(ServerTableRules, AnswersThatTakeLongToReadAreNotCut) {
         const std::string part = client.read_bytes(256 * 1024, 5s);
         if (part.empty()) return got;
         got += part;
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(100ms);  // a slow reader's pace is the point
       }
     }));
   }
@@ -129,23 +131,27 @@ TEST(ServerTableRules, OutOfDescriptorsStillAnswersNewClients) {
     _exit(0);
   }
   close(to_child[0]);
-  // Wait until the child listens.
-  for (int i = 0; i < 200 && !Connection(port).connected(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(test_support::eventually([&] { return Connection(port).connected(); }))
+      << "the child never listened";
 
   std::atomic<bool> stop{false};
+  std::atomic<int> dripping_now{0};  // drippers that have sent their first byte
   std::vector<std::thread> drippers;
   for (int i = 0; i < 40; ++i) {
     drippers.emplace_back([&] {
       const std::string head = head_lines(port, "GET", "/drip") + "X-Drip: ";
+      bool counted = false;
       while (!stop.load()) {
         Connection dripping(port);
         for (std::size_t at = 0; !stop.load() && dripping.send_text(head.substr(at % head.size(), 1)); ++at) {
-          std::this_thread::sleep_for(200ms);
+          if (!counted) ++dripping_now;
+          counted = true;
+          std::this_thread::sleep_for(200ms);  // a dripping client's pace is the point
         }
       }
     });
   }
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(test_support::eventually([&] { return dripping_now.load() == 40; }));  // then joined below
   double slowest = 0;
   int answered = 0;
   for (int i = 0; i < 20; ++i) {

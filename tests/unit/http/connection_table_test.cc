@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "http/read_request.h"
 #include "http/response.h"
 
 namespace http {
@@ -29,26 +30,41 @@ void answer(ConnectionTable& table, ConnectionId id, std::string text, Millis no
 
 TEST(ConnectionTable, BytesMakeARequestCompleteOrTooLarge) {
   const std::string post_head = "POST /import HTTP/1.1\r\nContent-Length: 65000\r\n\r\n";
+  using Outcome = RequestRead::Outcome;
   struct Case {
     const char* name;
     std::vector<std::string> arrivals;
     Phase phase;
+    Outcome outcome;  // what the table hands the gate once complete
   };
   const Case cases[] = {
-      {"head without a length", {kGet}, Phase::complete},
-      {"head cut before its blank line", {kGet.substr(0, kGet.size() - 1)}, Phase::reading},
+      {"head without a length", {kGet}, Phase::complete, Outcome::complete},
+      {"head cut before its blank line",
+       {kGet.substr(0, kGet.size() - 1)},
+       Phase::reading,
+       Outcome::incomplete},
       {"head, then the body in two parts",
        {"POST /import HTTP/1.1\r\nContent-Length: 6\r\n\r\n", "abc", "def"},
-       Phase::complete},
-      {"body still short", {"POST /import HTTP/1.1\r\nContent-Length: 6\r\n\r\n", "abc"}, Phase::reading},
-      {"exactly 65536 bytes", {post_head, std::string(65536 - post_head.size(), 'x')}, Phase::complete},
+       Phase::complete,
+       Outcome::complete},
+      {"body still short",
+       {"POST /import HTTP/1.1\r\nContent-Length: 6\r\n\r\n", "abc"},
+       Phase::reading,
+       Outcome::incomplete},
+      {"a bad head is complete: the gate answers it", {"GET\r\n\r\n"}, Phase::complete, Outcome::bad},
+      {"exactly 65536 bytes, whole by its length",
+       {"POST /import HTTP/1.1\r\nContent-Length: 65488\r\n\r\n", std::string(65488, 'x')},
+       Phase::complete,
+       Outcome::complete},
       {"65537 bytes, whole by its length, are too large",
        {"POST /import HTTP/1.1\r\nContent-Length: 65000\r\n\r\n", std::string(65537 - post_head.size(), 'x')},
-       Phase::writing},
+       Phase::complete,
+       Outcome::too_large},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConnectionTable table;
+    RefusalCounts refusals;
+    ConnectionTable table({}, &refusals);
     ASSERT_TRUE(table.add(7, 0));
     std::string all;
     for (const std::string& part : c.arrivals) {
@@ -56,12 +72,21 @@ TEST(ConnectionTable, BytesMakeARequestCompleteOrTooLarge) {
       all += part;
     }
     EXPECT_EQ(table.phase(7), c.phase);
+    const RequestRead* read = table.request(7);
     if (c.phase == Phase::complete) {
-      EXPECT_EQ(table.request(7), all);
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->outcome, c.outcome);
+      // The request as the reader finds it in every byte received: the gate reads nothing again.
+      const RequestRead whole = read_request(all);
+      if (c.outcome == Outcome::complete) {
+        EXPECT_EQ(read->request.method, whole.request.method);
+        EXPECT_EQ(read->request.path, whole.request.path);
+        EXPECT_EQ(read->request.body, whole.request.body);
+      }
+    } else {
+      EXPECT_EQ(read, nullptr);
     }
-    if (c.phase == Phase::writing) {
-      EXPECT_EQ(table.unsent(7), kTooLarge);
-    }
+    EXPECT_EQ(refusals.too_large.load(), c.outcome == Outcome::too_large ? 1u : 0u);
     EXPECT_TRUE(table.take_orders().empty());
   }
 }
@@ -70,7 +95,14 @@ TEST(ConnectionTable, BytesMakeARequestCompleteOrTooLarge) {
 // (our side shut, what still comes dropped) when the client may still be sending; otherwise after
 // the worker's one look finds nothing unread.
 TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenClosed) {
-  enum class Then { peer_ended_first, nothing_unread, bytes_unread, bytes_seen_while_writing };
+  enum class Then {
+    peer_ended_first,
+    nothing_unread,
+    bytes_unread,
+    bytes_seen_while_writing,
+    read_to_its_end_in_this_pass,
+    read_to_its_end_in_an_earlier_pass,
+  };
   struct Case {
     const char* name;
     Then then;
@@ -81,12 +113,20 @@ TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenClosed) {
       {"nothing more, nothing unread", Then::nothing_unread, {Order{Order::close_if_quiet, 3}}},
       {"nothing more seen, but bytes unread", Then::bytes_unread, {Order{Order::close_if_quiet, 3}}},
       {"bytes after the request, read while writing", Then::bytes_seen_while_writing, shuts(3)},
+      // The read that completed the request took everything, in this pass: no look is needed.
+      {"request read to its end in this pass", Then::read_to_its_end_in_this_pass, closes(3)},
+      {"request read to its end in an earlier pass",
+       Then::read_to_its_end_in_an_earlier_pass,
+       {Order{Order::close_if_quiet, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConnectionTable table;
     table.add(3, 0);
-    table.received(3, kGet, 10);
+    const bool read_to_its_end =
+        c.then == Then::read_to_its_end_in_this_pass || c.then == Then::read_to_its_end_in_an_earlier_pass;
+    table.received(3, kGet, 10, read_to_its_end);
+    if (c.then == Then::read_to_its_end_in_an_earlier_pass) table.begin_pass();
     if (c.then == Then::peer_ended_first) table.ended(3);
     EXPECT_EQ(table.next_complete(), ConnectionId{3});
     table.answer(3, "HTTP/1.1 200 OK\r\n\r\n", std::make_shared<const std::string>("body"), 20);
@@ -99,9 +139,9 @@ TEST(ConnectionTable, AnAnswerIsWrittenInPartsThenClosed) {
     EXPECT_TRUE(table.take_orders().empty());
     table.sent(3, 100, 40);  // more than is left counts as the rest
     EXPECT_EQ(table.take_orders(), c.at_the_end);
-    if (c.then == Then::peer_ended_first) continue;
+    if (c.then == Then::peer_ended_first || c.then == Then::read_to_its_end_in_this_pass) continue;
     EXPECT_EQ(table.phase(3), Phase::discarding);
-    if (c.then == Then::nothing_unread) {
+    if (c.then == Then::nothing_unread || c.then == Then::read_to_its_end_in_an_earlier_pass) {
       table.checked_input(3, true);
       EXPECT_EQ(table.take_orders(), closes(3));
       continue;
@@ -223,7 +263,8 @@ TEST(ConnectionTable, DocumentsInFlightAreBounded) {
   ConnectionLimits limits;
   limits.documents = 1;
   limits.document_fair_chance = 200;
-  ConnectionTable table(limits);
+  RefusalCounts refusals;
+  ConnectionTable table(limits, &refusals);
   const auto park = [&](ConnectionId id, std::uint64_t document, const std::shared_ptr<Pending>& job) {
     ASSERT_TRUE(table.add(id, 0));
     table.received(id, kGet, 0);
@@ -270,6 +311,8 @@ TEST(ConnectionTable, DocumentsInFlightAreBounded) {
     EXPECT_EQ(begun(orders), std::vector<ConnectionId>{3});
   }
   EXPECT_EQ(table.held_bytes(), 0u);
+  EXPECT_EQ(refusals.let_go.load(), 1u) << "the one answer let go, and the honest one not";
+  EXPECT_EQ(refusals.timed_out.load(), 0u) << "a let-go is no time-out";
 
   // Document 11 is begun and awaits the game: a request for a third one waits however long, and
   // nothing of 11 is let go; a 503 without a body releases 11 and begins the next.
@@ -332,6 +375,7 @@ TEST(ConnectionTable, A413IsFollowedByABoundedDiscard) {
     ConnectionTable table({}, &refusals);
     table.add(5, 0);
     table.received(5, std::string(65537, 'x'), 500);
+    answer(table, 5, kTooLarge, 500);
     table.sent(5, kTooLarge.size(), 1000);
     EXPECT_EQ(table.take_orders(), shuts(5));
     EXPECT_EQ(table.phase(5), Phase::discarding);
@@ -394,6 +438,7 @@ TEST(ConnectionTable, AFullTableEvictsTheLongestWaitingIncompleteConnection) {
   table.received(0, kGet, 100);
   answer(table, 0, "HTTP/1.1 200 OK\r\n\r\n", 100);
   table.received(1, std::string(65537, 'x'), 100);
+  answer(table, 1, kTooLarge, 100);
   table.received(2, kGet, 100);
   EXPECT_TRUE(table.add(64, 1200));
   EXPECT_EQ(table.take_orders(), closes(4));

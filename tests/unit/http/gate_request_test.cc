@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "http/read_request.h"
 #include "http/response.h"
 
 namespace http {
@@ -26,8 +27,10 @@ std::string request(const std::string& method, const std::string& host_line, con
 Response echo(const Request& r) { return Response{200, r.method + " " + r.path + " " + r.body}; }
 
 // The gate's answer to a request whose handler answers at once.
+// The gate's answer to a request whose handler answers at once, read as the server reads it (with the
+// server's limit of 65536 bytes).
 std::string answer_of(std::string_view text, const Handler& handler, RefusalCounts* refusals = nullptr) {
-  GateOutcome outcome = gate_request(text, kPort, kOrigins, handler, refusals);
+  GateOutcome outcome = gate_request(read_request(text, 65536), kPort, kOrigins, handler, refusals);
   EXPECT_EQ(outcome.pending, nullptr);
   return std::move(outcome.text);
 }
@@ -43,6 +46,9 @@ TEST(GateRequest, GateOrderAndAnswers) {
   };
   const Case cases[] = {
       {"bad request", "GET /\r\n\r\n", format_response(400, "", R"({"error":"bad request"})", "")},
+      // No CORS headers, whatever the origin; the table, which holds the limit, counts it.
+      {"too large, before any other check", request("GET", ok_host, ok_origin) + std::string(65536, 'x'),
+       format_response(413, "", R"({"error":"too large"})", "")},
       {"request short of its body",
        "POST /import HTTP/1.1\r\n" + ok_host + ok_origin + "Content-Length: 3\r\n\r\nab",
        format_response(400, "", R"({"error":"bad request"})", "")},

@@ -28,6 +28,8 @@ const char* outcome_name(Outcome outcome) {
       return "complete";
     case Outcome::bad:
       return "bad";
+    case Outcome::too_large:
+      return "too large";
   }
   return "?";
 }
@@ -161,6 +163,15 @@ TEST(ReadRequest, Verdicts) {
 
 // Every prefix of each request, byte by byte: incomplete with no count until the head ends, then the
 // body bytes still missing, then the whole request's own outcome.
+// More bytes than the caller takes are too large, whole request or not; up to that many are read.
+TEST(ReadRequest, PastTheLargestIsTooLarge) {
+  const std::string get = "GET / HTTP/1.1\r\n\r\n";
+  EXPECT_STREQ(outcome_name(read_request(get, get.size()).outcome), "complete");
+  EXPECT_STREQ(outcome_name(read_request(get, get.size() - 1).outcome), "too large");
+  EXPECT_STREQ(outcome_name(read_request("GET", 2).outcome), "too large");
+  EXPECT_STREQ(outcome_name(read_request("GET", 3).outcome), "incomplete");
+}
+
 TEST(ReadRequest, EveryPrefix) {
   struct Whole {
     const char* name;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "http/gate_request.h"
+#include "http/read_request.h"
 #include "plugin/allowed_origins.h"
 #include "pluginsdk/sim/game_control.h"
 #include "pluginsdk/sim/garage.h"
@@ -78,8 +79,9 @@ TEST(RouteRequest, StatusWithQueryPassesTheGateWithAnAllowedOrigin) {
   for (const std::string& origin : allowed_origins) {
     SCOPED_TRACE(origin);
     const http::GateOutcome outcome = http::gate_request(
-        "GET /status?x=1 HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: " + origin + "\r\n\r\n", 45163,
-        allowed_origins, handler);
+        http::read_request("GET /status?x=1 HTTP/1.1\r\nHost: 127.0.0.1:45163\r\nOrigin: " + origin +
+                           "\r\n\r\n"),
+        45163, allowed_origins, handler);
     ASSERT_EQ(outcome.pending, nullptr);
     const std::string& response = outcome.text;
     EXPECT_EQ(response.rfind("HTTP/1.1 200 ", 0), 0u) << response;

@@ -21,15 +21,15 @@ TEST(StatusLine, FillsEveryFieldOfTheFormat) {
       {"listening, nothing refused",
        {"listening", 45163, "site.test", "4", {}},
        "Liverydock: listening; port 45163; site site.test; version 4; refused since load: host 0, origin 0, "
-       "too large 0, timed out 0"},
+       "too large 0, timed out 0, let go 0"},
       {"each count in its own place",
-       {"listening", 45163, "localhost:8080", "12", {1, 2, 3, most}},
+       {"listening", 45163, "localhost:8080", "12", {1, 2, 3, most, 5}},
        "Liverydock: listening; port 45163; site localhost:8080; version 12; refused since load: host 1, "
-       "origin 2, too large 3, timed out 18446744073709551615"},
+       "origin 2, too large 3, timed out 18446744073709551615, let go 5"},
       {"not listening, with a brace in the reason that is not a field",
        {"not listening: port 45163 is taken {port}, error 98", 45163, "site.test", "4", {}},
        "Liverydock: not listening: port 45163 is taken {port}, error 98; port 45163; site site.test; "
-       "version 4; refused since load: host 0, origin 0, too large 0, timed out 0"},
+       "version 4; refused since load: host 0, origin 0, too large 0, timed out 0, let go 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,7 +44,7 @@ TEST(StatusLine, StateSaysWhyTheServerDoesNotListen) {
   EXPECT_EQ(unloaded.site, LIVERYDOCK_SITE_HOST);
   EXPECT_EQ(unloaded.version, LIVERYDOCK_PROJECT_VERSION);
   EXPECT_EQ(unloaded.refused.host + unloaded.refused.origin + unloaded.refused.too_large +
-                unloaded.refused.timed_out,
+                unloaded.refused.timed_out + unloaded.refused.let_go,
             0u);
 }
 
