@@ -324,7 +324,7 @@ void Server::accept_waiting() {
         if (accepted.out_of_handles) {
           // Out of handles counts as a full table: make room and accept again; when there is
           // nothing to evict, or the handle freed went elsewhere, rest the listener.
-          if (!just_evicted && table_.evict_one(now_ms())) {
+          if (!just_evicted && table_.evict_one(clock_->now())) {
             just_evicted = true;
             carry_out();
             continue;
