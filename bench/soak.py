@@ -268,26 +268,33 @@ def proc_numbers(pid, port_hex):
                 rss = int(line.split()[1]) / 1024
             elif line.startswith("Threads:"):
                 threads = int(line.split()[1])
-    connections = set()
+    # The connection tables are read before and after the descriptors are listed: a connection
+    # accepted in between is in the second, so it is not taken for a descriptor of another kind.
+    connections = connection_inodes(port_hex)
+    targets = []
+    for name in os.listdir("/proc/%d/fd" % pid):
+        try:
+            targets.append(os.readlink("/proc/%d/fd/%s" % (pid, name)))
+        except OSError:
+            continue
+    connections |= connection_inodes(port_hex)
+    conn = sum(1 for t in targets if t.startswith("socket:[") and t[8:-1] in connections)
+    return rss, len(targets), conn, threads
+
+
+def connection_inodes(port_hex):
+    """The socket inodes of the TCP connections on the port (not its listener)."""
+    inodes = set()
     for table in ("/proc/net/tcp", "/proc/net/tcp6"):
         try:
             with open(table) as f:
                 for line in f.readlines()[1:]:
                     fields = line.split()
                     if fields[1].endswith(":" + port_hex) and fields[3] != "0A":  # not the listener
-                        connections.add(fields[9])
+                        inodes.add(fields[9])
         except OSError:
             pass
-    fds = conn = 0
-    for name in os.listdir("/proc/%d/fd" % pid):
-        try:
-            target = os.readlink("/proc/%d/fd/%s" % (pid, name))
-        except OSError:
-            continue
-        fds += 1
-        if target.startswith("socket:[") and target[8:-1] in connections:
-            conn += 1
-    return rss, fds, conn, threads
+    return inodes
 
 
 def percentile(values, p):
