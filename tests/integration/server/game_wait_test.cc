@@ -221,9 +221,9 @@ TEST(ServerGameWait, StatusStaysPromptBesideLoopingReaders) {
   EXPECT_GT(answered.load(), 0);
 }
 
-// Once, GET /status waited while the worker wrote each large document's text (under Wine, beside a
-// client looping GET /presets of a 13-MB document, for 82 ms at the median): the text is now written
-// beside the worker, which goes on answering.
+// Once, GET /status waited while the worker wrote each large document's text (under Wine, a soak
+// with a 13-MB document saw a p99 of 67 ms): the text is now written beside the worker, which goes on
+// answering.
 TEST(ServerGameWait, StatusIsAnsweredWhileADocumentIsWritten) {
   std::shared_ptr<plugin::GameBridge> bridge;
   auto writing = std::make_shared<std::promise<void>>();
