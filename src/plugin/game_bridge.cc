@@ -18,6 +18,9 @@ http::Response failed_inside_game() {
   return http::error_response(500, "The plugin failed inside the game.");
 }
 
+// What the gate answers for a throw, for the failures the bridge meets outside the gate.
+http::Response plugin_failed() { return http::error_response(500, "The plugin failed."); }
+
 http::SharedResponse shared(http::Response response) {
   return http::SharedResponse{response.status, std::make_shared<const std::string>(std::move(response.body))};
 }
@@ -70,7 +73,7 @@ void write_answer(PostedJob& job, WorkerPart worker_part) {
   try {
     job.answer = shared(worker_part());
   } catch (...) {
-    job.answer = shared(http::error_response(500, "The plugin failed."));
+    job.answer = shared(plugin_failed());
   }
   worker_part = nullptr;  // what the game part copied out goes as soon as the text is written
   finish(job, nullptr);
@@ -79,8 +82,8 @@ void write_answer(PostedJob& job, WorkerPart worker_part) {
 // Puts the job's game part on the game thread's queue, unless the plugin has stopped or every
 // request for it gave up before it could be posted. The worker part of a document goes to `writer`
 // when there is one. Worker thread only.
-void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
-               const std::shared_ptr<PostedJob>& job, const std::shared_ptr<DocumentWriter>& writer) {
+void post_task(GameWrapper& game, const std::shared_ptr<PostedJob>& job,
+               const std::shared_ptr<DocumentWriter>& writer) {
   if (job->posted) return;
   {
     http::MutexLock hold(job->stop->mutex);
@@ -89,7 +92,7 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
   }
   job->posted = true;
   std::shared_ptr<DocumentWriter> document_writer = job->document != 0 ? writer : nullptr;
-  game.Execute([stop, job, document_writer, part = std::move(job->part)](GameWrapper* game_thread_game) {
+  game.Execute([job, document_writer, part = std::move(job->part)](GameWrapper* game_thread_game) {
     {
       http::MutexLock hold(job->stop->mutex);
       if (job->stop->stopped) job->state = JobState::withdrawn;
@@ -111,7 +114,7 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
       };
       if (document_writer->submit(write)) return;
       // The writer stops only once the server has: should anyone still wait, it is told of a failure.
-      worker_part = [] { return http::error_response(500, "The plugin failed."); };
+      worker_part = plugin_failed;
     }
     finish(*job, std::move(worker_part));
   });
@@ -120,13 +123,9 @@ void post_task(GameWrapper& game, const std::shared_ptr<StopSignal>& stop,
 // One request's hold on a job: what the server sees as pending work.
 class JobHandle final : public http::Pending {
  public:
-  JobHandle(std::shared_ptr<GameWrapper> game, std::shared_ptr<StopSignal> stop,
-            std::shared_ptr<DocumentWriter> writer, std::shared_ptr<PostedJob> job, std::int64_t limit_ms)
-      : game_(std::move(game)),
-        stop_(std::move(stop)),
-        writer_(std::move(writer)),
-        job_(std::move(job)),
-        limit_ms_(limit_ms) {}
+  JobHandle(std::shared_ptr<GameWrapper> game, std::shared_ptr<DocumentWriter> writer,
+            std::shared_ptr<PostedJob> job, std::int64_t limit_ms)
+      : game_(std::move(game)), writer_(std::move(writer)), job_(std::move(job)), limit_ms_(limit_ms) {}
 
   ~JobHandle() override {
     if (!done_) JobHandle::abandon();
@@ -186,13 +185,13 @@ class JobHandle final : public http::Pending {
   // the gate, so a failure to post finishes the job with the gate's 500 instead of throwing.
   void begin() override {
     try {
-      post_task(*game_, stop_, job_, writer_);
+      post_task(*game_, job_, writer_);
     } catch (...) {
       std::function<void()> wake;
       {
         http::MutexLock hold(job_->stop->mutex);
         if (job_->state != JobState::waiting) return;
-        job_->worker_part = [] { return http::error_response(500, "The plugin failed."); };
+        job_->worker_part = plugin_failed;
         job_->state = JobState::finished;
         wake = job_->wake;
       }
@@ -208,7 +207,6 @@ class JobHandle final : public http::Pending {
   }
 
   std::shared_ptr<GameWrapper> game_;
-  std::shared_ptr<StopSignal> stop_;
   std::shared_ptr<DocumentWriter> writer_;
   std::shared_ptr<PostedJob> job_;
   std::int64_t limit_ms_;
@@ -236,8 +234,8 @@ std::shared_ptr<http::Pending> GameBridge::post_job(GamePart part, std::uint64_t
   auto job = std::make_shared<PostedJob>(stop_);
   job->part = std::move(part);
   job->document = document;
-  auto handle = std::make_shared<JobHandle>(game_, stop_, writer_, job, time_limit_.count());
-  if (document == 0) post_task(*game_, stop_, job, writer_);
+  auto handle = std::make_shared<JobHandle>(game_, writer_, job, time_limit_.count());
+  if (document == 0) post_task(*game_, job, writer_);
   joinable_ = job;
   return handle;
 }
@@ -253,7 +251,7 @@ std::shared_ptr<http::Pending> GameBridge::post_shared(GamePart part) {
     http::MutexLock hold(job->stop->mutex);
     if (job->state == JobState::waiting && !job->stop->stopped) {
       ++job->readers;
-      return std::make_shared<JobHandle>(game_, stop_, writer_, job, time_limit_.count());
+      return std::make_shared<JobHandle>(game_, writer_, job, time_limit_.count());
     }
   }
   return post_job(std::move(part), ++documents_);
