@@ -32,14 +32,16 @@ const std::string kFailedInside = R"({"error":"The plugin failed inside the game
 const std::string kNoAnswer = R"({"error":"The game didn't answer."})";
 constexpr milliseconds kLimit{100};
 
-// The server's side of one pending answer: the wake-up it hands over, and its wait.
+// The server's side of one pending answer: the wake-up it hands over, and its wait. The wake-up may
+// still be running on the document writer's thread when the test is done with the answer, so what it
+// touches is shared with it, as the server's wake-up line is.
 class Waiter {
  public:
   explicit Waiter(http::Pending& pending) : pending_(pending) {
-    pending_.notify_when_done([this] {
-      std::lock_guard<std::mutex> hold(mutex_);
-      woken_ = true;
-      changed_.notify_all();
+    pending_.notify_when_done([state = state_] {
+      std::lock_guard<std::mutex> hold(state->mutex);
+      state->woken = true;
+      state->changed.notify_all();
     });
   }
 
@@ -55,22 +57,26 @@ class Waiter {
         past_limit = true;
         if (auto answer = pending_.give_up()) return {answer->status, *answer->body};
       }
-      std::unique_lock<std::mutex> hold(mutex_);
+      std::unique_lock<std::mutex> hold(state_->mutex);
       if (steady_clock::now() >= give_up_at) return {0, "the test gave up"};
-      changed_.wait_until(hold, past_limit ? give_up_at : limit, [this] { return woken_; });
+      state_->changed.wait_until(hold, past_limit ? give_up_at : limit, [this] { return state_->woken; });
     }
   }
 
   bool woken() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return woken_;
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    return state_->woken;
   }
 
  private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool woken = false;
+  };
+
   http::Pending& pending_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool woken_ = false;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 GamePart answer_with(http::Response response) {
